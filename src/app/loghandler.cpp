@@ -1,0 +1,93 @@
+#include "loghandler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStandardPaths>
+#include <QTextStream>
+
+#include <cstdlib>
+
+namespace {
+
+// Constructed before the entry point runs; named and opened by the first message.
+QFile logFile;
+// Serialises opening and writing, so that lines of different threads never mix.
+QMutex logMutex;
+
+QString levelText(QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg:
+        return QStringLiteral("DEBG");
+    case QtInfoMsg:
+        return QStringLiteral("INFO");
+    case QtWarningMsg:
+        return QStringLiteral("WARN");
+    case QtCriticalMsg:
+        return QStringLiteral("CRIT");
+    case QtFatalMsg:
+        return QStringLiteral("FATL");
+    }
+    return QString();
+}
+
+bool ensureFolder(const QString& folder)
+{
+    return QDir().mkpath(folder);
+}
+
+// The folder for this run's log; empty when neither candidate can be created.
+QString logFolder()
+{
+    const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (!appData.isEmpty()) {
+        const QString folder = appData + QStringLiteral("/logs");
+        if (ensureFolder(folder))
+            return folder;
+    }
+    const QString fallback = QDir::tempPath() + QStringLiteral("/FolvarConfigurator/logs");
+    return ensureFolder(fallback) ? fallback : QString();
+}
+
+bool openLogFile()
+{
+    const QString folder = logFolder();
+    if (folder.isEmpty())
+        return false;
+    const QString name = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    logFile.setFileName(folder + QLatin1Char('/') + name + QStringLiteral(".txt"));
+    return logFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+}
+
+} // namespace
+
+QString formatLogLine(QtMsgType type, const QMessageLogContext& context, const QString& message,
+                      const QTime& time)
+{
+    return QStringLiteral("[%1][%2][%3]: %4 (%5:%6)")
+        .arg(time.toString(QStringLiteral("hh:mm:ss")), levelText(type),
+             QString::fromUtf8(context.category), QString::fromUtf8(message.toLocal8Bit()),
+             QString::fromUtf8(context.file), QString::number(context.line));
+}
+
+void customMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    {
+        QMutexLocker lock(&logMutex);
+        if (logFile.isOpen() || openLogFile()) {
+            QTextStream stream(&logFile);
+            stream << formatLogLine(type, context, message, QTime::currentTime()) << '\n';
+            stream.flush();
+        }
+    }
+    if (type == QtFatalMsg)
+        std::abort();
+}
+
+QString logFilePath()
+{
+    QMutexLocker lock(&logMutex);
+    return logFile.fileName();
+}

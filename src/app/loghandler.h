@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+
+// Writes every message of every thread to one log file per run.
+void customMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message);
+
+// The current log file's name; empty before the first message.
+QString logFilePath();
+
+// One log line: "[time][level][category]: text (file:line)".
+QString formatLogLine(QtMsgType type, const QMessageLogContext& context, const QString& message,
+                      const QTime& time);

@@ -1,0 +1,30 @@
+#include "loghandler.h"
+#include "mainwindow.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QSysInfo>
+
+int qMain(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/folvar.png")));
+    QCoreApplication::setOrganizationName(QStringLiteral("Folvar Controllers"));
+    QCoreApplication::setApplicationName(QStringLiteral("Folvar Configurator"));
+    qInstallMessageHandler(customMessageHandler);
+
+    qInfo().noquote() << "Folvar Configurator starting";
+    qInfo().noquote() << "Log file:" << logFilePath();
+#ifndef Q_OS_WIN
+    qInfo().noquote() << "Running on" << QSysInfo::prettyProductName();
+#endif
+
+    MainWindow window;
+    window.show();
+    return application.exec();
+}
+
+int main(int argc, char** argv)
+{
+    return qMain(argc, argv);
+}

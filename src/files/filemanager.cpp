@@ -1,0 +1,6 @@
+#include "filemanager.h"
+
+FileManager::FileManager(QObject* parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QStringList>
+
+// Fixed display names; the position in a table is its index.
+extern const QStringList Modes_toString;        // by setlist type
+extern const QStringList DisplayModes_toString; // by ConfigParams::displayMode
+extern const QStringList RunMode_toString;      // by ConfigParams::mode
+extern const QStringList Colors_toString;       // by COLORS

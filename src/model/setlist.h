@@ -1,0 +1,29 @@
+#pragma once
+
+#include "track.h"
+
+#include <QList>
+#include <QString>
+
+// A setlist: its type is its mode (KESTAL_MODE); Ableton (0) and Reaper (3)
+// setlists are track lists, every other type a marker list.
+struct setlist {
+    qint32 type = 0;
+    QString name;
+    QList<track> tracks;
+};
+
+inline constexpr int MaxSetlists = 10;
+inline constexpr int MaxTracksPerSetlist = 120;
+inline constexpr int MaxTracksPerLogicSetlist = 20;
+
+inline constexpr bool isTrackList(int setlistType)
+{
+    return setlistType == 0 || setlistType == 3;
+}
+
+// Entry limit of a setlist of the given type: Logic setlists hold fewer entries.
+inline constexpr int trackLimit(int setlistType)
+{
+    return setlistType == 2 ? MaxTracksPerLogicSetlist : MaxTracksPerSetlist;
+}
