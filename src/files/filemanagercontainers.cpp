@@ -1,0 +1,2 @@
+// FileManager's firmware-container operations.
+#include "filemanager.h"
