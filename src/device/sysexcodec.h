@@ -2,6 +2,7 @@
 
 #include "configparams.h"
 #include "midistatusmessage.h"
+#include "midistatustext.h"
 #include "pad.h"
 #include "setlist.h"
 
@@ -90,8 +91,3 @@ setlist decodeSetlistRecord(const QString& payload); // type and name only
 track decodeTrackRecord(const QString& payload);
 ConfigParams decodeConfigRecord(const QString& payload);
 pad decodeButtonRecord(const QString& payload);
-
-// "note;channel+1;value;cc;active", e.g. 60;1;127;9;1.
-QString serializeMidiStatusMessage(const midiStatusMessage& message);
-// Ignores the custom-MIDI name and parentheses; fields without a part stay 0.
-midiStatusMessage deserializeMidiStatusMessage(const QString& text);
