@@ -86,6 +86,12 @@ void customMessageHandler(QtMsgType type, const QMessageLogContext& context, con
         std::abort();
 }
 
+void logStartup()
+{
+    qInfo().noquote() << "Folvar Configurator starting";
+    qInfo().noquote() << "Log file:" << logFilePath();
+}
+
 QString logFilePath()
 {
     QMutexLocker lock(&logMutex);

@@ -10,6 +10,10 @@ void customMessageHandler(QtMsgType type, const QMessageLogContext& context, con
 // The current log file's name; empty before the first message.
 QString logFilePath();
 
+// The first two lines of every run: the first message opens the log file,
+// the second names it.
+void logStartup();
+
 // One log line: "[time][level][category]: text (file:line)".
 QString formatLogLine(QtMsgType type, const QMessageLogContext& context, const QString& message,
                       const QTime& time);

@@ -13,8 +13,7 @@ int qMain(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Folvar Configurator"));
     qInstallMessageHandler(customMessageHandler);
 
-    qInfo().noquote() << "Folvar Configurator starting";
-    qInfo().noquote() << "Log file:" << logFilePath();
+    logStartup();
 #ifndef Q_OS_WIN
     qInfo().noquote() << "Running on" << QSysInfo::prettyProductName();
 #endif
