@@ -1,8 +1,499 @@
 #include "kestal.h"
 
+#include "kestaldata.h"
+#include "logcategories.h"
+#include "midimanager.h"
+#include "rtmidiportbackend.h"
+
+#include <QMetaEnum>
+#include <QTimer>
+
+namespace {
+
+const QList<QString> AcceptedDeviceNames = {
+    QStringLiteral("Kestal Spare"),
+    QStringLiteral("Kestal Master"),
+    QStringLiteral("Kestal"),
+};
+
+QString stateText(Kestal::KESTAL_STATE state)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<Kestal::KESTAL_STATE>().valueToKey(state));
+}
+
+} // namespace
+
 Kestal::Kestal(bool isVirtual, int apiVersion, QObject* parent)
     : QObject(parent)
+    , kestalData(new KestalData(this))
     , apiVersion(apiVersion)
     , isVirtual(isVirtual)
 {
+    if (isVirtual)
+        kestalData->pads = kestalData->defaultPads;
+    else
+        startDeviceSession(std::make_unique<RtMidiPortBackend>());
+}
+
+Kestal::Kestal(std::unique_ptr<MidiPortBackend> backend, QObject* parent)
+    : QObject(parent)
+    , kestalData(new KestalData(this))
+{
+    startDeviceSession(std::move(backend));
+}
+
+Kestal::~Kestal()
+{
+    if (expectedMessageTimer)
+        expectedMessageTimer->stop();
+    if (pingTimer)
+        pingTimer->stop();
+}
+
+void Kestal::startDeviceSession(std::unique_ptr<MidiPortBackend> backend)
+{
+    midiManagerObject = new MidiManager(AcceptedDeviceNames, std::move(backend), this);
+    connect(midiManagerObject, &MidiManager::midiMessageReceived, this, &Kestal::onMidiMessageReceived);
+    connect(midiManagerObject, &MidiManager::midiConnectionStatusChanged, this,
+            &Kestal::onMidiConnectionStatusChanged);
+
+    expectedMessageTimer = new QTimer(this);
+    expectedMessageTimer->setSingleShot(true);
+    connect(expectedMessageTimer, &QTimer::timeout, this, &Kestal::onExpectedMessageTimeout);
+    pingTimer = new QTimer(this);
+    connect(pingTimer, &QTimer::timeout, this, &Kestal::onPingTimeout);
+
+    auto* queueTimer = new QTimer(this);
+    connect(queueTimer, &QTimer::timeout, this, &Kestal::processQueue);
+    queueTimer->start(QueueIntervalMs);
+}
+
+QString Kestal::commandText(int command)
+{
+    const char* name = QMetaEnum::fromType<EVENT_LIST_V1>().valueToKey(command);
+    const QString member = name ? QString::fromLatin1(name) : QString::number(command);
+    return QStringLiteral("%1 (0x%2)").arg(member, QString::number(command, 16));
+}
+
+void Kestal::onMidiMessageReceived(QByteArray message)
+{
+    incomingMessages.append(message);
+}
+
+void Kestal::processQueue()
+{
+    while (!incomingMessages.isEmpty())
+        processIncomingMessages();
+    if (!commandQueue.isEmpty() && !waitingForAnswer)
+        sendNextCommand();
+}
+
+void Kestal::sendNextCommand()
+{
+    if (!midiManagerObject || commandQueue.isEmpty() || waitingForAnswer)
+        return;
+    QByteArray message = commandQueue.takeFirst();
+    if (message.isEmpty())
+        return;
+    expectedCommand = static_cast<quint8>(message.at(0));
+    message.prepend(static_cast<char>(SysexStart));
+    waitingForAnswer = true;
+    midiManagerObject->sendMidiMessage(message);
+    if (!expectedMessageTimer->isActive())
+        expectedMessageTimer->start(answerTimeoutMs);
+    pingTimer->start(pingIntervalMs);
+    qCInfo(catKestal).noquote() << QStringLiteral("Command %1 sent").arg(commandText(expectedCommand));
+}
+
+void Kestal::onExpectedMessageTimeout()
+{
+    qCWarning(catKestal) << "Timeout occurred, clearing command queue";
+    waitingForAnswer = false;
+    incomingMessages.clear();
+    commandQueue.clear();
+    expectedMessageTimer->stop();
+    // The dropped requests will never answer: let the next ping answer ask again.
+    configRetrievalPending = false;
+    padRetrievalPending = false;
+    setlistRetrievalPending = false;
+}
+
+void Kestal::onPingTimeout()
+{
+    constructAndSendCommand(EVENT_REFLASHER_PING_KESTAL_READY, firmwareVersionReceived ? 0 : 1);
+    pingTimer->start(pingIntervalMs);
+}
+
+void Kestal::onMidiConnectionStatusChanged()
+{
+    qCDebug(catKestal) << "MIDI connexion status changed...";
+    if (midiManagerObject->status() >= MidiManager::PORTS_CLOSED)
+        onDisconnected();
+    else
+        onConnected();
+    recomputeState(true);
+}
+
+void Kestal::onDisconnected()
+{
+    qCDebug(catKestal) << "Disconnect event...";
+    portType = DISCONNECTED;
+    portName.clear();
+    kestalData->clearData();
+    waitingForAnswer = false;
+    firmwareVersionReceived = false;
+    configRetrievalPending = false;
+    padRetrievalPending = false;
+    setlistRetrievalPending = false;
+    pingTimer->stop();
+    // Whatever was queued for this unit must not reach the next one plugged in,
+    // and a time-out of the lost conversation must not cut the next one short.
+    commandQueue.clear();
+    incomingMessages.clear();
+    expectedMessageTimer->stop();
+    emit configurationChange();
+    emit setlistListChange();
+    emit padListChange();
+}
+
+void Kestal::onConnected()
+{
+    QString inName;
+    QString outName;
+    QString error;
+    if (!midiManagerObject->inputPortName(midiManagerObject->inputPortIndex(), inName, error)
+        || !midiManagerObject->outputPortName(midiManagerObject->outputPortIndex(), outName, error)) {
+        qCWarning(catKestal) << "RtMidi getPortName() failed — port list changed under us";
+        inName.clear();
+        outName.clear();
+    }
+    portName = inName;
+    qCInfo(catKestal).noquote() << "Midi In port name: " << inName << "connected";
+    qCInfo(catKestal).noquote() << "Midi Out port name: " << outName << "connected";
+    const QString masterWord = QStringLiteral("MASTER");
+    const bool master = inName.contains(masterWord, Qt::CaseInsensitive)
+        && outName.contains(masterWord, Qt::CaseInsensitive);
+    portType = master ? MASTER : SPARE;
+    pingTimer->start(pingIntervalMs);
+}
+
+void Kestal::recomputeState(bool force)
+{
+    KESTAL_STATE next = DISCONNECTED;
+    const DfuView dfu = dfuDetectorState();
+    if (dfu == DfuView::Flashing)
+        next = DFU_FLASHING;
+    else if (dfu == DfuView::Present)
+        next = DFU;
+    else if (updateWaitRunning())
+        next = DFU_WAIT;
+    else if (portType == MASTER || portType == SPARE)
+        next = portType;
+
+    const KESTAL_STATE previous = state;
+    state = next;
+    if (next != previous) {
+        qCInfo(catKestal).noquote() << QStringLiteral("Kestal Port type: %1 (%2)").arg(stateText(next)).arg(next);
+        emit connectionStatusChange();
+    } else if (force) {
+        emit connectionStatusChange();
+    }
+}
+
+void Kestal::retrieveConfiguration()
+{
+    if (configRetrievalPending)
+        return;
+    qCDebug(catKestal) << "Config retrieval function called";
+    constructAndSendCommand(EVENT_GET_FW_VERSION);
+    constructAndSendCommand(EVENT_GET_SERIAL_NUMBER);
+    constructAndSendCommand(EVENT_GET_DATE_CODE);
+    constructAndSendCommand(EVENT_GET_HW_VERSION);
+    constructAndSendCommand(EVENT_GET_PARAMETERS);
+    configRetrievalPending = true;
+}
+
+void Kestal::retrieveSetlists()
+{
+    if (setlistRetrievalPending)
+        return;
+    qCDebug(catKestal) << "Setlist retrieval function called";
+    constructAndSendCommand(EVENT_GET_SETLIST_NUMBER);
+    setlistRetrievalPending = true;
+}
+
+void Kestal::retrievePads()
+{
+    if (padRetrievalPending)
+        return;
+    qCDebug(catKestal) << "Pad retrieval function called";
+    constructAndSendCommand(EVENT_GET_BUTTON_NUMBER);
+    padRetrievalPending = true;
+}
+
+void Kestal::processIncomingMessages()
+{
+    const QByteArray message = incomingMessages.takeFirst();
+    const std::optional<ReceivedFrame> frame = parseReceivedFrame(message);
+    if (!frame)
+        return;
+    // Only a command still waiting is answered: test-mode events that follow the
+    // test-mode echo carry the same code but end no wait.
+    if (waitingForAnswer && frame->command == expectedCommand) {
+        waitingForAnswer = false;
+        expectedMessageTimer->stop();
+        qCInfo(catKestal).noquote() << QStringLiteral("Expected command received: %1").arg(commandText(frame->command));
+    }
+    processAnswer(frame->command, frame->payload);
+}
+
+void Kestal::processAnswer(quint8 command, const QString& payload)
+{
+    switch (command) {
+    case EVENT_REFLASHER_PING_KESTAL_READY:
+        onPingAnswer(payload);
+        break;
+    case EVENT_GET_SETLIST_NAME:
+        setlistAnswers = QStringList { QString::number(setlistIndex), payload };
+        break;
+    case EVENT_GET_SETLIST_TRACK:
+        setlistAnswers.append(payload);
+        break;
+    case EVENT_GET_SETLIST_EOT:
+        onSetlistEnd();
+        break;
+    case EVENT_GET_SETLIST_NUMBER:
+        onSetlistCount(payload);
+        break;
+    case EVENT_GET_PARAMETERS: {
+        const ConfigParams config = decodeConfigRecord(payload);
+        kestalData->config = config;
+        qCInfo(catKestal).noquote() << QStringLiteral("Display mode: %1. Theme: %2. Brightness: %3. Mode %4. MidiIn: %5")
+                                           .arg(config.displayMode)
+                                           .arg(config.theme)
+                                           .arg(config.brightness)
+                                           .arg(config.mode)
+                                           .arg(config.midiIn ? 1 : 0);
+        configRetrievalPending = false;
+        emit configurationChange();
+        break;
+    }
+    case EVENT_GET_SERIAL_NUMBER:
+        kestalData->serialNumber = static_cast<quint32>(getNumberFromBuffer(payload, 0));
+        qCInfo(catKestal).noquote() << QStringLiteral("Serial number received: %1").arg(kestalData->serialNumber);
+        emit configurationChange();
+        break;
+    case EVENT_GET_FW_VERSION:
+        deviceFirmwareVersion = getNumberFromBuffer(payload, 0);
+        kestalData->fwVersion = static_cast<quint32>(deviceFirmwareVersion);
+        qCInfo(catKestal).noquote() << QStringLiteral("Firmware version received: %1").arg(deviceFirmwareVersion);
+        firmwareVersionReceived = true;
+        emit configurationChange();
+        break;
+    case EVENT_GET_HW_VERSION:
+        kestalData->hwVersion = static_cast<quint32>(getNumberFromBuffer(payload, 0));
+        qCInfo(catKestal).noquote() << QStringLiteral("Hardware version received: %1").arg(kestalData->hwVersion);
+        emit configurationChange();
+        break;
+    case EVENT_GET_DATE_CODE:
+        kestalData->dateCode = static_cast<quint32>(getNumberFromBuffer(payload, 0));
+        qCInfo(catKestal).noquote() << QStringLiteral("Date Code version received: %1").arg(kestalData->dateCode);
+        emit configurationChange();
+        break;
+    case EVENT_SET_PARAMETERS:
+    case EVENT_SET_SERIAL_NUMBER:
+    case EVENT_SET_DATE_CODE:
+        emit configurationChange();
+        break;
+    case EVENT_GET_BUTTON_NUMBER:
+        onButtonCount(payload);
+        break;
+    case EVENT_GET_BUTTON:
+        onButtonRecord(payload);
+        break;
+    case EVENT_TEST_MODE:
+        onTestModeEvent(payload);
+        break;
+    default:
+        break;
+    }
+}
+
+void Kestal::onPingAnswer(const QString& payload)
+{
+    apiVersion = getNumberFromBuffer(payload, 0);
+    dataAvailable = getNumberFromBuffer(payload, 1);
+    if (!firmwareVersionReceived) {
+        retrieveConfiguration();
+        qCWarning(catKestal).noquote() << QStringLiteral("Kestal API version: %1").arg(apiVersion);
+        return;
+    }
+    if (dataAvailable & ConfigurationAvailable)
+        retrieveConfiguration();
+    if (dataAvailable & PadsAvailable)
+        retrievePads();
+    if (dataAvailable & SetlistsAvailable)
+        retrieveSetlists();
+    if (dataAvailable != 0) {
+        qCWarning(catKestal).noquote()
+            << QStringLiteral("Data available: %1. Kestal API version: %2").arg(dataAvailable).arg(apiVersion);
+    }
+}
+
+void Kestal::onSetlistCount(const QString& payload)
+{
+    setlistCount = getNumberFromBuffer(payload, 0);
+    if (setlistCount != 0) {
+        kestalData->setlists.clear();
+        constructAndSendCommand(EVENT_GET_SETLISTS, 0);
+    }
+    setlistIndex = 0;
+    setlistRetrievalPending = false;
+}
+
+void Kestal::onSetlistEnd()
+{
+    setlistIndex += 1;
+    if (setlistIndex < setlistCount)
+        constructAndSendCommand(EVENT_GET_SETLISTS, setlistIndex);
+    fillSetlistList(setlistAnswers);
+    setlistAnswers.clear();
+    if (setlistIndex == setlistCount)
+        emit setlistListChange();
+}
+
+void Kestal::onButtonCount(const QString& payload)
+{
+    padCount = getNumberFromBuffer(payload, 0);
+    if (padCount != 0) {
+        kestalData->pads.clear();
+        constructAndSendCommand(EVENT_GET_BUTTON, 0);
+    } else {
+        padRetrievalPending = false;
+    }
+    padIndex = 0;
+    padAnswers.clear();
+}
+
+void Kestal::onButtonRecord(const QString& payload)
+{
+    padAnswers.append(payload);
+    padIndex += 1;
+    if (padIndex < padCount) {
+        constructAndSendCommand(EVENT_GET_BUTTON, padIndex);
+        return;
+    }
+    fillPadList(padAnswers);
+    emit padListChange();
+    padRetrievalPending = false;
+}
+
+void Kestal::onTestModeEvent(const QString& payload)
+{
+    const int kind = getNumberFromBuffer(payload, 0);
+    const int index = getNumberFromBuffer(payload, 1);
+    if (kind == 2 && index >= 0 && index < TestInputCount)
+        kestalData->testCounters[static_cast<size_t>(index)] += 1;
+    else if (kind == 3)
+        kestalData->testMidiIn = 1;
+    emit testParamChange();
+}
+
+void Kestal::fillSetlistList(QList<QString> answers)
+{
+    if (answers.size() < 2)
+        return;
+    setlist received = decodeSetlistRecord(answers.at(1));
+    qCInfo(catKestal).noquote() << QStringLiteral("Setlist name:%1 | type:%2 ").arg(received.name).arg(received.type);
+    for (int position = 2; position < answers.size(); ++position) {
+        const track entry = decodeTrackRecord(answers.at(position));
+        received.tracks.append(entry);
+        qCInfo(catKestal).noquote() << "  New track added" << entry.name << entry.key << entry.length << entry.bpm
+                                    << entry.note;
+    }
+    kestalData->setlists.append(received);
+}
+
+void Kestal::fillPadList(QList<QString> answers)
+{
+    QList<pad> pads;
+    for (int position = 0; position < answers.size(); ++position) {
+        if (isPadButton(position))
+            pads.append(decodeButtonRecord(answers.at(position)));
+    }
+    kestalData->pads = pads;
+    qCInfo(catKestal).noquote() << QStringLiteral("New pad list: %1 pads").arg(pads.size());
+}
+
+void Kestal::transferConfiguration(ConfigParams config)
+{
+    if (isVirtual) {
+        kestalData->config = config;
+        emit configurationChange();
+        return;
+    }
+    constructAndSendCommand(EVENT_SET_PARAMETERS, encodeConfigRecord(config));
+    retrieveConfiguration();
+}
+
+void Kestal::transferPads(QList<pad> pads)
+{
+    if (isVirtual) {
+        kestalData->pads = pads;
+        emit padListChange();
+        return;
+    }
+    for (int position = 0; position < pads.size(); ++position)
+        constructAndSendCommand(EVENT_SET_BUTTON, encodeButtonRecord(pads.at(position), buttonIndexOfPad(position)));
+    constructAndSendCommand(EVENT_SET_BUTTON_SAVE);
+    retrievePads();
+}
+
+setlist Kestal::cleanSetlist(setlist s)
+{
+    const int limit = trackLimit(s.type);
+    if (s.tracks.size() > limit)
+        s.tracks.resize(limit);
+    return s;
+}
+
+void Kestal::transferSetlist(QList<setlist> setlists)
+{
+    for (setlist& entry : setlists)
+        entry = cleanSetlist(entry);
+    if (isVirtual) {
+        kestalData->setlists = setlists;
+        emit setlistListChange();
+        return;
+    }
+    if (setlists.size() > MaxSetlists - 1)
+        qWarning() << "Limiting number of setlist transferred to Kestal";
+    constructAndSendCommand(EVENT_SET_SETLIST_ERASE_ALL);
+    const int sent = std::min(static_cast<int>(setlists.size()), MaxSetlists);
+    for (int position = 0; position < sent; ++position) {
+        const setlist& entry = setlists.at(position);
+        constructAndSendCommand(EVENT_SET_SETLIST_NAME, encodeSetlistRecord(entry));
+        for (const track& song : entry.tracks)
+            constructAndSendCommand(EVENT_SET_SETLIST_TRACK, encodeTrackRecord(song));
+        constructAndSendCommand(EVENT_SET_SETLIST_EOT, addToBuffer(QString(), position).toLatin1());
+    }
+    constructAndSendCommand(EVENT_SET_SETLIST_SAVE);
+    retrieveSetlists();
+}
+
+void Kestal::setSerialNumber(unsigned int serialNumber)
+{
+    kestalData->serialNumber = serialNumber;
+    constructAndSendCommand(EVENT_SET_SERIAL_NUMBER, serialNumber);
+}
+
+void Kestal::setDateCode(unsigned int dateCode)
+{
+    kestalData->dateCode = dateCode;
+    constructAndSendCommand(EVENT_SET_DATE_CODE, dateCode);
+}
+
+void Kestal::startTestMode()
+{
+    constructAndSendCommand(EVENT_TEST_MODE);
 }

@@ -1,12 +1,28 @@
 #pragma once
 
+#include "midiportbackend.h"
 #include "sysexcodec.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QString>
+#include <QStringList>
 
-// The program's model of one device: the command queue and the conversation.
+#include <memory>
+
+class KestalData;
+class MidiManager;
+class QTimer;
+
+inline constexpr int AnswerTimeoutMs = 4000;
+inline constexpr int PingIntervalMs = 2000;
+inline constexpr int QueueIntervalMs = 5;
+
+// The program's model of one device: the command queue and the conversation,
+// the reads and writes of the device's data, and the state the window shows.
+// A virtual session only holds the computer-side copy and never sends.
 class Kestal : public QObject {
     Q_OBJECT
 
@@ -52,7 +68,13 @@ public:
     };
     Q_ENUM(KESTAL_STATE)
 
-    explicit Kestal(bool isVirtual, int apiVersion, QObject* parent = nullptr);
+    // Bits of the ping answer's data-available mask.
+    enum DataAvailable { ConfigurationAvailable = 1, PadsAvailable = 2, SetlistsAvailable = 4 };
+
+    Kestal(bool isVirtual, int apiVersion, QObject* parent = nullptr);
+    // A device session on the given ports instead of the system's MIDI ports.
+    Kestal(std::unique_ptr<MidiPortBackend> backend, QObject* parent = nullptr);
+    ~Kestal() override;
 
     // Appends the command with its arguments to the queue; nothing is sent at once.
     template <typename... Args>
@@ -62,9 +84,95 @@ public:
     }
 
     const QList<QByteArray>& queuedCommands() const { return commandQueue; }
+    MidiManager* midiManager() const { return midiManagerObject; }
+
+    void sendNextCommand();
+    void recomputeState(bool force);
+
+    // Reading (every read only queues commands).
+    void retrieveConfiguration();
+    void retrieveSetlists();
+    void retrievePads();
+
+    // Writing.
+    void transferConfiguration(ConfigParams config);
+    void transferPads(QList<pad> pads);
+    void transferSetlist(QList<setlist> setlists);
+    static setlist cleanSetlist(setlist s);
+    void setSerialNumber(unsigned int serialNumber);
+    void setDateCode(unsigned int dateCode);
+    void startTestMode();
+
+    // For tests; the defaults are AnswerTimeoutMs and PingIntervalMs.
+    void setAnswerTimeout(int milliseconds) { answerTimeoutMs = milliseconds; }
+    void setPingInterval(int milliseconds) { pingIntervalMs = milliseconds; }
+
+    // Read by the window and the update.
+    KESTAL_STATE state = DISCONNECTED;
+    KestalData* kestalData = nullptr;
+    int apiVersion = 0;
+    qint32 deviceFirmwareVersion = -1;
+    QString portName;
+
+signals:
+    void connectionStatusChange();
+    void configurationChange();
+    void setlistListChange();
+    void padListChange();
+    void testParamChange();
+
+public slots:
+    void onMidiMessageReceived(QByteArray message);
+    void onMidiConnectionStatusChanged();
+    void onExpectedMessageTimeout();
+    void onPingTimeout();
+    void processQueue();
 
 private:
+    // What the DFU detector reports; no detector exists yet, so never a DFU device.
+    enum class DfuView { NoDevice, Present, Flashing };
+
+    void startDeviceSession(std::unique_ptr<MidiPortBackend> backend);
+    void processIncomingMessages();
+    void processAnswer(quint8 command, const QString& payload);
+    void onPingAnswer(const QString& payload);
+    void onSetlistCount(const QString& payload);
+    void onSetlistEnd();
+    void onButtonCount(const QString& payload);
+    void onButtonRecord(const QString& payload);
+    void onTestModeEvent(const QString& payload);
+    void onConnected();
+    void onDisconnected();
+    void fillSetlistList(QList<QString> answers);
+    void fillPadList(QList<QString> answers);
+    DfuView dfuDetectorState() const { return DfuView::NoDevice; }
+    bool updateWaitRunning() const { return updateRequested && dfuWaitClock.isValid(); }
+    static QString commandText(int command);
+
+    MidiManager* midiManagerObject = nullptr;
+    bool waitingForAnswer = false;
     QList<QByteArray> commandQueue;
-    int apiVersion = 0;
+    QList<QByteArray> incomingMessages;
+    QTimer* expectedMessageTimer = nullptr;
+    QTimer* pingTimer = nullptr;
+    QElapsedTimer dfuWaitClock;
+    KESTAL_STATE portType = DISCONNECTED;
+    bool updateRequested = false;
+    quint8 expectedCommand = 0;
+    int dataAvailable = 0;
+    bool firmwareVersionReceived = false;
+    bool configRetrievalPending = false;
+    bool padRetrievalPending = false;
+    bool setlistRetrievalPending = false;
     bool isVirtual = false;
+    int answerTimeoutMs = AnswerTimeoutMs;
+    int pingIntervalMs = PingIntervalMs;
+
+    // Reading state between the messages of a multi-message read.
+    int setlistCount = 0;
+    int setlistIndex = 0;
+    QStringList setlistAnswers;
+    int padCount = 0;
+    int padIndex = 0;
+    QStringList padAnswers;
 };

@@ -1,0 +1,204 @@
+#include "midimanager.h"
+
+#include "logcategories.h"
+#include "rtmidiportbackend.h"
+#include "sysexcodec.h"
+
+#include <QTimer>
+
+MidiManager::MidiManager(QList<QString> acceptedNames, QObject* parent)
+    : MidiManager(std::move(acceptedNames), std::make_unique<RtMidiPortBackend>(), parent)
+{
+}
+
+MidiManager::MidiManager(QList<QString> acceptedNames, std::unique_ptr<MidiPortBackend> backend, QObject* parent)
+    : QObject(parent)
+    , acceptedNames(std::move(acceptedNames))
+    , backend(std::move(backend))
+    , pollTimer(std::make_unique<QTimer>())
+{
+    setupMidiCallbacks();
+    connect(pollTimer.get(), &QTimer::timeout, this, &MidiManager::portListChange);
+    pollTimer->start(MidiPollIntervalMs);
+}
+
+MidiManager::~MidiManager()
+{
+    pollTimer->stop();
+    // The backend goes first: its input thread must not call into a half-destroyed manager.
+    backend.reset();
+}
+
+void MidiManager::setupMidiCallbacks()
+{
+    backend->setMessageHandler([this](const QByteArray& message) { emit midiMessageReceived(message); });
+}
+
+void MidiManager::setPollInterval(int milliseconds)
+{
+    pollTimer->start(milliseconds);
+}
+
+bool MidiManager::inputPortName(int index, QString& name, QString& error) const
+{
+    return backend->portName(Direction::Input, index, name, error);
+}
+
+bool MidiManager::outputPortName(int index, QString& name, QString& error) const
+{
+    return backend->portName(Direction::Output, index, name, error);
+}
+
+void MidiManager::portListChange()
+{
+    previousInPorts = inPorts;
+    previousOutPorts = outPorts;
+    getPortList();
+    if (inPorts != previousInPorts || outPorts != previousOutPorts) {
+        bannedInPorts.clear();
+        bannedOutPorts.clear();
+        qCInfo(catMidi) << "Midi port list changed";
+    }
+    if (connected) {
+        if (!checkConnectedPortsStillPresent())
+            disconnectFromDevice();
+        return;
+    }
+    checkKestalName();
+}
+
+void MidiManager::getPortList()
+{
+    inPorts = enumeratePorts(Direction::Input);
+    outPorts = enumeratePorts(Direction::Output);
+}
+
+QStringList MidiManager::enumeratePorts(Direction direction)
+{
+    QStringList names;
+    QString error;
+    int count = 0;
+    if (!backend->portCount(direction, count, error)) {
+        qCCritical(catMidi).noquote() << error;
+        return names;
+    }
+    for (int index = 0; index < count; ++index) {
+        QString name;
+        if (!backend->portName(direction, index, name, error)) {
+            qCCritical(catMidi).noquote() << error;
+            break;
+        }
+        names.append(name);
+    }
+    return names;
+}
+
+bool MidiManager::checkConnectedPortsStillPresent() const
+{
+    if (inPortIndex < 0 || outPortIndex < 0 || inPortIndex >= inPorts.size() || outPortIndex >= outPorts.size())
+        return false;
+    if (!inPorts.at(inPortIndex).contains(connectedDeviceName, Qt::CaseInsensitive))
+        return false;
+    return outPorts.at(outPortIndex).contains(connectedDeviceName, Qt::CaseInsensitive);
+}
+
+void MidiManager::checkKestalName()
+{
+    inPortIndex = findKestalPortIndex(Direction::Input, QStringLiteral("Input"));
+    outPortIndex = findKestalPortIndex(Direction::Output, QStringLiteral("Output"));
+    if (inPortIndex != -1 && outPortIndex != -1) {
+        qCDebug(catMidi).noquote() << "Attempt to connect to ports (in)" << inPorts.at(inPortIndex) << "and out"
+                                   << outPorts.at(outPortIndex);
+        connectToDevice();
+    } else {
+        disconnectFromDevice();
+    }
+}
+
+int MidiManager::findKestalPortIndex(Direction direction, const QString& directionText)
+{
+    const QStringList& names = direction == Direction::Input ? inPorts : outPorts;
+    for (const QString& acceptedName : std::as_const(acceptedNames)) {
+        for (int index = 0; index < names.size(); ++index) {
+            if (names.at(index).contains(acceptedName, Qt::CaseInsensitive)) {
+                qCDebug(catMidi).noquote() << directionText + " port found: " + names.at(index)
+                                                  + ". Corresponding device name from list: " + acceptedName;
+                connectedDeviceName = acceptedName;
+                return index;
+            }
+        }
+    }
+    return -1;
+}
+
+bool MidiManager::anyPortBanned() const
+{
+    return !bannedInPorts.isEmpty() || !bannedOutPorts.isEmpty();
+}
+
+void MidiManager::connectToDevice()
+{
+    if (connected)
+        return;
+    if (bannedInPorts.contains(inPortIndex) || bannedOutPorts.contains(outPortIndex)) {
+        connexionStatus = PORTS_CLOSED_SOME_BANNED;
+        qCWarning(catMidi) << "Port is banned. Skipping connection attempt.";
+        return;
+    }
+    QString error;
+    if (!backend->openPort(Direction::Input, inPortIndex, error)) {
+        qCCritical(catMidi).noquote() << error;
+    } else if (!backend->openPort(Direction::Output, outPortIndex, error)) {
+        qCCritical(catMidi).noquote() << error;
+        backend->closePort(Direction::Input);
+    } else {
+        if (anyPortBanned()) {
+            connexionStatus = PORTS_OPEN_SOME_BANNED;
+            qCDebug(catMidi) << "Connexion status = connected with banned ports";
+        } else {
+            connexionStatus = PORTS_OPEN;
+            qCInfo(catMidi) << "Connexion status = connected";
+        }
+        connected = true;
+        emit midiConnectionStatusChanged();
+        return;
+    }
+    bannedInPorts.insert(inPortIndex);
+    bannedOutPorts.insert(outPortIndex);
+    connexionStatus = PORTS_CLOSED_SOME_BANNED;
+}
+
+void MidiManager::disconnectFromDevice()
+{
+    if (!connected)
+        return;
+    backend->closePort(Direction::Input);
+    backend->closePort(Direction::Output);
+    connexionStatus = anyPortBanned() ? PORTS_CLOSED_SOME_BANNED : PORTS_CLOSED;
+    qCInfo(catMidi).noquote() << "Disconnected from" << connectedDeviceName;
+    inPortIndex = -1;
+    outPortIndex = -1;
+    connected = false;
+    connectedDeviceName.clear();
+    emit midiConnectionStatusChanged();
+}
+
+void MidiManager::sendMidiMessage(QByteArray message)
+{
+    portListChange();
+    if (!connected) {
+        qCCritical(catMidi) << "Midi message not sent - no device connected";
+        return;
+    }
+    if (message.isEmpty())
+        return;
+    const QByteArray frame = frameMidiMessage(message);
+    if (frame.isEmpty())
+        return;
+    QString error;
+    if (!backend->send(frame, error)) {
+        qCCritical(catMidi).noquote() << error;
+        return;
+    }
+    qCInfo(catMidi).noquote() << "Midi message sent:" << frame.toHex(' ');
+}

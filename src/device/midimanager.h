@@ -1,0 +1,88 @@
+#pragma once
+
+#include "midiportbackend.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QTimer;
+
+inline constexpr int MidiPollIntervalMs = 1000;
+
+// Finds the device among the MIDI ports by name, keeps one input and one output
+// port open to it, notices unplugging and re-plugging, sends messages and hands
+// every received message on. A port pair that fails to open stays banned until
+// the port list changes.
+class MidiManager : public QObject {
+    Q_OBJECT
+
+public:
+    enum ConnexionStatus {
+        PORTS_OPEN = 0,
+        PORTS_OPEN_SOME_BANNED = 1,
+        PORTS_CLOSED = 2,
+        PORTS_CLOSED_SOME_BANNED = 3,
+    };
+    Q_ENUM(ConnexionStatus)
+
+    // Uses the system's MIDI ports through RtMidi.
+    MidiManager(QList<QString> acceptedNames, QObject* parent = nullptr);
+    MidiManager(QList<QString> acceptedNames, std::unique_ptr<MidiPortBackend> backend, QObject* parent = nullptr);
+    ~MidiManager() override;
+
+    void sendMidiMessage(QByteArray message);
+
+    int status() const { return connexionStatus; }
+    bool isConnected() const { return connected; }
+    int inputPortIndex() const { return inPortIndex; }
+    int outputPortIndex() const { return outPortIndex; }
+    QString deviceName() const { return connectedDeviceName; }
+    // The current name of a port, asked of the MIDI system; false when it cannot tell.
+    bool inputPortName(int index, QString& name, QString& error) const;
+    bool outputPortName(int index, QString& name, QString& error) const;
+
+    // For tests; the default is MidiPollIntervalMs.
+    void setPollInterval(int milliseconds);
+
+signals:
+    // One complete message as received; may be emitted on the MIDI input thread.
+    void midiMessageReceived(QByteArray data);
+    void midiConnectionStatusChanged();
+
+private slots:
+    void portListChange();
+
+private:
+    using Direction = MidiPortBackend::Direction;
+
+    void getPortList();
+    QStringList enumeratePorts(Direction direction);
+    int findKestalPortIndex(Direction direction, const QString& directionText);
+    void checkKestalName();
+    void connectToDevice();
+    void disconnectFromDevice();
+    bool checkConnectedPortsStillPresent() const;
+    void setupMidiCallbacks();
+    bool anyPortBanned() const;
+
+    QList<QString> acceptedNames;
+    QString connectedDeviceName;
+    int inPortIndex = -1;
+    int outPortIndex = -1;
+    std::unique_ptr<MidiPortBackend> backend;
+    QSet<int> bannedInPorts;
+    QSet<int> bannedOutPorts;
+    QStringList inPorts;
+    QStringList outPorts;
+    QStringList previousInPorts;
+    QStringList previousOutPorts;
+    bool connected = false;
+    std::unique_ptr<QTimer> pollTimer;
+    int connexionStatus = PORTS_CLOSED;
+};

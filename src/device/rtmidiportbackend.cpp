@@ -1,0 +1,223 @@
+#include "rtmidiportbackend.h"
+
+#include "logcategories.h"
+
+#include <rtmidi/RtMidi.h>
+
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace {
+
+const QString DefaultInputClientName = QStringLiteral("RtMidi Input Client");
+const QString DefaultOutputClientName = QStringLiteral("RtMidi Output Client");
+const QString InputPortName = QStringLiteral("RtMidi Input");
+const QString OutputPortName = QStringLiteral("RtMidi Output");
+constexpr unsigned int InputQueueLimit = 100;
+
+} // namespace
+
+struct RtMidiPortBackend::Data {
+    std::unique_ptr<RtMidiIn> in;
+    std::unique_ptr<RtMidiOut> out;
+    MessageHandler handler;
+    QMutex errorLock;
+    QString reportedError;
+
+    ~Data()
+    {
+        // The input goes first so that no callback runs while the rest is torn down.
+        in.reset();
+        out.reset();
+    }
+
+    RtMidi* object(Direction direction) const
+    {
+        return direction == Direction::Input ? static_cast<RtMidi*>(in.get()) : static_cast<RtMidi*>(out.get());
+    }
+
+    QString takeReportedError()
+    {
+        QMutexLocker locker(&errorLock);
+        QString taken;
+        taken.swap(reportedError);
+        return taken;
+    }
+
+    // Runs one RtMidi call; false with the error's text when it threw or reported an error.
+    template <typename Call>
+    bool guarded(Call call, QString& error)
+    {
+        takeReportedError();
+        try {
+            call();
+        } catch (const RtMidiError& exception) {
+            error = QString::fromStdString(exception.getMessage());
+            return false;
+        }
+        const QString reported = takeReportedError();
+        if (reported.isEmpty())
+            return true;
+        error = reported;
+        return false;
+    }
+
+    static void onError(RtMidiError::Type type, const std::string& text, void* userData)
+    {
+        const QString message = QString::fromStdString(text);
+        if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING) {
+            qCWarning(catMidi).noquote() << "RtMidi:" << message;
+            return;
+        }
+        auto* data = static_cast<Data*>(userData);
+        QMutexLocker locker(&data->errorLock);
+        data->reportedError = message;
+    }
+
+    static void onMessage(double, std::vector<unsigned char>* message, void* userData)
+    {
+        auto* data = static_cast<Data*>(userData);
+        if (!message || !data->handler)
+            return;
+        data->handler(QByteArray(reinterpret_cast<const char*>(message->data()), static_cast<int>(message->size())));
+    }
+
+    void create(RtMidi::Api api, const QString& inputClientName, const QString& outputClientName)
+    {
+        in = std::make_unique<RtMidiIn>(api, inputClientName.toStdString(), InputQueueLimit);
+        out = std::make_unique<RtMidiOut>(in->getCurrentApi(), outputClientName.toStdString());
+    }
+
+    void start(const QString& inputClientName, const QString& outputClientName)
+    {
+        try {
+            create(RtMidi::UNSPECIFIED, inputClientName, outputClientName);
+        } catch (const RtMidiError& exception) {
+            qCWarning(catMidi).noquote() << "Default MIDI API unavailable:"
+                                         << QString::fromStdString(exception.getMessage()) << "- trying JACK";
+            in.reset();
+            out.reset();
+            try {
+                create(RtMidi::UNIX_JACK, inputClientName, outputClientName);
+            } catch (const RtMidiError& jackException) {
+                qCCritical(catMidi).noquote() << "No MIDI API could start:"
+                                              << QString::fromStdString(jackException.getMessage());
+                in.reset();
+                out.reset();
+                return;
+            }
+        }
+        in->setErrorCallback(&Data::onError, this);
+        out->setErrorCallback(&Data::onError, this);
+        in->setCallback(&Data::onMessage, this);
+        in->ignoreTypes(false, true, true);
+        qCDebug(catMidi) << "MIDI input callback set up successfully.";
+        qCDebug(catMidi) << "MIDI error callbacks set up successfully.";
+        qCInfo(catMidi).noquote() << "MIDI API in use:"
+                                  << QString::fromStdString(RtMidi::getApiDisplayName(in->getCurrentApi()));
+    }
+};
+
+RtMidiPortBackend::RtMidiPortBackend()
+    : RtMidiPortBackend(DefaultInputClientName, DefaultOutputClientName)
+{
+}
+
+RtMidiPortBackend::RtMidiPortBackend(const QString& inputClientName, const QString& outputClientName)
+    : d(std::make_unique<Data>())
+{
+    d->start(inputClientName, outputClientName);
+}
+
+RtMidiPortBackend::~RtMidiPortBackend() = default;
+
+bool RtMidiPortBackend::isUsable() const
+{
+    return d->in && d->out;
+}
+
+QString RtMidiPortBackend::apiName() const
+{
+    if (!isUsable())
+        return QString();
+    return QString::fromStdString(RtMidi::getApiName(d->in->getCurrentApi()));
+}
+
+namespace {
+const QString NoMidiApi = QStringLiteral("No MIDI API available");
+}
+
+bool RtMidiPortBackend::portCount(Direction direction, int& count, QString& error)
+{
+    count = 0;
+    if (!isUsable()) {
+        error = NoMidiApi;
+        return false;
+    }
+    return d->guarded([&] { count = static_cast<int>(d->object(direction)->getPortCount()); }, error);
+}
+
+bool RtMidiPortBackend::portName(Direction direction, int index, QString& name, QString& error)
+{
+    name.clear();
+    if (!isUsable()) {
+        error = NoMidiApi;
+        return false;
+    }
+    return d->guarded(
+        [&] { name = QString::fromStdString(d->object(direction)->getPortName(static_cast<unsigned int>(index))); },
+        error);
+}
+
+bool RtMidiPortBackend::openPort(Direction direction, int index, QString& error)
+{
+    if (!isUsable()) {
+        error = NoMidiApi;
+        return false;
+    }
+    const QString name = direction == Direction::Input ? InputPortName : OutputPortName;
+    RtMidi* object = d->object(direction);
+    const bool opened = d->guarded([&] { object->openPort(static_cast<unsigned int>(index), name.toStdString()); },
+                                   error);
+    if (opened && !object->isPortOpen()) {
+        error = QStringLiteral("Port %1 did not open").arg(index);
+        return false;
+    }
+    return opened;
+}
+
+void RtMidiPortBackend::closePort(Direction direction)
+{
+    if (!isUsable())
+        return;
+    QString ignored;
+    d->guarded([&] { d->object(direction)->closePort(); }, ignored);
+}
+
+bool RtMidiPortBackend::send(const QByteArray& bytes, QString& error)
+{
+    if (!isUsable()) {
+        error = NoMidiApi;
+        return false;
+    }
+    return d->guarded(
+        [&] {
+            d->out->sendMessage(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                static_cast<size_t>(bytes.size()));
+        },
+        error);
+}
+
+void RtMidiPortBackend::setMessageHandler(MessageHandler handler)
+{
+    d->handler = std::move(handler);
+}
+
+bool RtMidiPortBackend::openVirtualPort(Direction direction, const QString& name, QString& error)
+{
+    if (!isUsable()) {
+        error = NoMidiApi;
+        return false;
+    }
+    return d->guarded([&] { d->object(direction)->openVirtualPort(name.toStdString()); }, error);
+}
