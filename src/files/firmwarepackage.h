@@ -3,6 +3,7 @@
 #include "firmwaresegment.h"
 
 #include <QList>
+#include <QMetaType>
 #include <QString>
 
 inline constexpr quint32 FlashBaseAddress = 0x08000000;
@@ -17,3 +18,6 @@ struct FirmwarePackage {
     qint64 totalSize() const;
     bool hasBootloaderAt(quint32 address) const;
 };
+
+// Handed to the flash worker's thread by queued calls.
+Q_DECLARE_METATYPE(FirmwarePackage)
