@@ -1,0 +1,205 @@
+#include "cpworker.h"
+
+#include "cubeprogrammercontroller.h"
+#include "cubeprogrammerloader.h"
+#include "logcategories.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
+#include <QThread>
+#include <QTimer>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int pollIntervalMs = 1000;
+constexpr int connectAttempts = 3;
+constexpr unsigned long connectPauseMs = 500;
+constexpr int usbIndexLength = 10;
+
+QString usbIndexOf(const dfuDeviceInfo& device)
+{
+    const char* text = device.usbIndex;
+    const void* terminator = std::memchr(text, '\0', usbIndexLength);
+    const int length = terminator ? static_cast<int>(static_cast<const char*>(terminator) - text) : usbIndexLength;
+    return QString::fromLatin1(text, length);
+}
+
+QString failureText(const char* format, int code)
+{
+    return QString::fromLatin1(format).arg(code);
+}
+
+} // namespace
+
+CpWorker::CpWorker(QObject* parent)
+    : QObject(parent)
+    , pollTimer(new QTimer(this))
+{
+    pollTimer->setInterval(pollIntervalMs);
+    connect(pollTimer, &QTimer::timeout, this, &CpWorker::onPollTimer);
+}
+
+void CpWorker::startPolling()
+{
+    pollTimer->start();
+}
+
+void CpWorker::stopPolling()
+{
+    pollTimer->stop();
+}
+
+void CpWorker::forgetDevices()
+{
+    if (knownDevices.isEmpty())
+        return;
+    qCInfo(catCubeProg) << "Forgetting known DFU devices — detection re-armed";
+    knownDevices.clear();
+}
+
+// The USB indexes of the listed DFU devices, in list order. The caller frees
+// the library's list with deleteInterfaceList.
+QStringList CpWorker::listDevices()
+{
+    dfuDeviceInfo* devices = nullptr;
+    const int count =
+        CubeProgrammerApi::getDfuDeviceList(&devices, CubeProgrammerApi::DfuProductId, CubeProgrammerApi::DfuVendorId);
+    QStringList indexes;
+    for (int i = 0; devices && i < count; ++i)
+        indexes.append(usbIndexOf(devices[i]));
+    return indexes;
+}
+
+void CpWorker::onPollTimer()
+{
+    if (busy)
+        return;
+    const QStringList current = listDevices();
+    for (const QString& index : current) {
+        if (knownDevices.contains(index))
+            continue;
+        qCInfo(catCubeProg).noquote() << "DFU device appeared:" << index;
+        knownDevices.append(index);
+        emit deviceAdded();
+    }
+    for (const QString& index : std::as_const(knownDevices)) {
+        if (current.contains(index))
+            continue;
+        qCInfo(catCubeProg).noquote() << "DFU device disappeared:" << index;
+        emit deviceRemoved();
+    }
+    knownDevices = current;
+    CubeProgrammerApi::deleteInterfaceList();
+}
+
+void CpWorker::doFlash(const FirmwarePackage& package, bool massErase)
+{
+    busy = true;
+    CubeProgrammerController::clearLinkErrors();
+    const QString error = runFlashSequence(package, massErase);
+    CubeProgrammerApi::deleteInterfaceList();
+    if (error.isEmpty()) {
+        emit executeSucceeded();
+        busy = false;
+        emit flashComplete(true, QString());
+        return;
+    }
+    busy = false;
+    emit flashComplete(false, error);
+}
+
+// The whole flash; an empty result means the new firmware runs.
+QString CpWorker::runFlashSequence(const FirmwarePackage& package, bool massErase)
+{
+    const QStringList devices = listDevices();
+    if (devices.isEmpty())
+        return QStringLiteral("No DFU device found");
+
+    int result = connectWithRetries(devices.first());
+    if (result != 0)
+        return failureText("Failed to connect to DFU device (error %1)", result);
+
+    if (massErase) {
+        emit flashPhase(QStringLiteral("Erasing flash"));
+        result = CubeProgrammerApi::massErase(nullptr);
+        if (result != 0) {
+            CubeProgrammerApi::disconnect();
+            return failureText("Mass erase failed (error %1)", result);
+        }
+    }
+
+    CubeProgrammerController::beginProgress(package.totalSize());
+    emit flashPhase(QStringLiteral("Writing"));
+    for (const FirmwareSegment& segment : package.segments) {
+        bool fileWritten = false;
+        result = downloadSegment(segment, fileWritten);
+        if (!fileWritten) {
+            CubeProgrammerApi::disconnect();
+            return QStringLiteral("Failed to write temporary firmware file");
+        }
+        if (result != 0) {
+            CubeProgrammerApi::disconnect();
+            return failureText("Firmware download failed (error %1)", result);
+        }
+        CubeProgrammerController::endSegment();
+    }
+
+    result = CubeProgrammerApi::execute(FlashBaseAddress);
+    if (result != 0) {
+        CubeProgrammerApi::disconnect();
+        return failureText("Execute failed (error %1)", result);
+    }
+    return QString();
+}
+
+int CpWorker::connectWithRetries(const QString& usbIndex)
+{
+    QByteArray index = usbIndex.toLatin1();
+    int result = -1;
+    for (int attempt = 1; attempt <= connectAttempts; ++attempt) {
+        result = CubeProgrammerApi::connectDfuBootloader(index.data());
+        if (result == 0)
+            return 0;
+        qCWarning(catCubeProg) << "connectDfuBootloader attempt" << attempt << "failed, result:" << result;
+        if (attempt < connectAttempts)
+            QThread::msleep(connectPauseMs);
+    }
+    return result;
+}
+
+// Writes one segment through a temporary file, which is removed whatever the
+// library answers.
+int CpWorker::downloadSegment(const FirmwareSegment& segment, bool& fileWritten)
+{
+    CubeProgrammerController::beginSegment(segment.data.size());
+    const QString path = writeFirmwareToTempFile(segment.data);
+    fileWritten = !path.isEmpty();
+    if (!fileWritten)
+        return -1;
+    const std::wstring widePath = QDir::toNativeSeparators(path).toStdWString();
+    const int result = CubeProgrammerApi::downloadFile(widePath.c_str(), segment.address, 0, 0, L"");
+    if (!QFile::remove(path))
+        qCWarning(catCubeProg).noquote() << "Could not delete temporary firmware file" << path;
+    return result;
+}
+
+QString CpWorker::writeFirmwareToTempFile(const QByteArray& bytes)
+{
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/folvar_fw_XXXXXX.bin"));
+    file.setAutoRemove(false);
+    if (!file.open())
+        return QString();
+    // A short write would flash a truncated image.
+    const bool complete = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    if (!complete) {
+        qCWarning(catCubeProg).noquote() << "Could not write temporary firmware file" << file.fileName();
+        file.remove();
+        return QString();
+    }
+    return file.fileName();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "firmwarepackage.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QTimer;
+
+// Lives on the flash thread: polls the programming library for DFU devices
+// and runs the flash sequence with its blocking calls.
+class CpWorker : public QObject {
+    Q_OBJECT
+
+public:
+    explicit CpWorker(QObject* parent = nullptr);
+
+    QString writeFirmwareToTempFile(const QByteArray& bytes);
+
+signals:
+    void deviceAdded();
+    void deviceRemoved();
+    void executeSucceeded();
+    void flashComplete(bool success, QString errorMessage);
+    void flashPhase(QString phase);
+
+public slots:
+    void startPolling();
+    void stopPolling();
+    void forgetDevices();
+    void doFlash(const FirmwarePackage& package, bool massErase);
+    void onPollTimer();
+
+private:
+    QStringList listDevices();
+    QString runFlashSequence(const FirmwarePackage& package, bool massErase);
+    int connectWithRetries(const QString& usbIndex);
+    int downloadSegment(const FirmwareSegment& segment, bool& fileWritten);
+
+    QTimer* pollTimer = nullptr;
+    QStringList knownDevices;
+    bool busy = false;
+};
