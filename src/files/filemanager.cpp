@@ -28,6 +28,8 @@ constexpr int MidiDataModulo = 128;
 constexpr int FunctionIdModulo = 256;
 constexpr int ConfigKeyCount = 5;
 constexpr int PdfResolution = 1200;
+constexpr qreal PdfMarginMm = 20.0;
+constexpr qreal CssPixelsPerPoint = 96.0 / 72.0;
 
 // Reads the file at path as a JSON object. False when it cannot be opened (no
 // message) or does not hold an object (formatError logged).
@@ -381,6 +383,8 @@ bool FileManager::writeDataFile(const QString& path, const QJsonObject& setlistS
     // Written beside the target and renamed over it, so that a failed write
     // leaves an earlier file as it was.
     QSaveFile file(path);
+    // A folder that allows writing the file but not creating one beside it.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         qWarning().noquote() << "Cannot write the data file" << path << ':' << file.errorString();
         return false;
@@ -395,10 +399,17 @@ bool FileManager::writeDataFile(const QString& path, const QJsonObject& setlistS
 
 void FileManager::exportSetlistToPDF(QString path, setlist list, bool showBpm, bool showKey, bool showLength)
 {
-    QTextDocument document;
-    document.setHtml(setlistHtml(list, PdfColumns {showBpm, showKey, showLength}));
     QPdfWriter writer(path);
     writer.setPageSize(QPageSize(QPageSize::A2));
+    writer.setPageMargins(QMarginsF(PdfMarginMm, PdfMarginMm, PdfMarginMm, PdfMarginMm), QPageLayout::Millimeter);
     writer.setResolution(PdfResolution);
+    QTextDocument document;
+    // Left to itself the print lays the text out in the writer's own pixels,
+    // which prints the markup's pixel sizes unreadably small at this
+    // resolution. A document with a page size of its own is laid out in CSS
+    // pixels and scaled onto the page instead.
+    const QSizeF pagePoints = writer.pageLayout().paintRect(QPageLayout::Point).size();
+    document.setPageSize(pagePoints * CssPixelsPerPoint);
+    document.setHtml(setlistHtml(list, PdfColumns {showBpm, showKey, showLength}));
     document.print(&writer);
 }

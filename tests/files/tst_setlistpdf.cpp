@@ -68,6 +68,8 @@ private slots:
     void lengths();
     void extraCellsOfTypeFive();
     void markupIsPrintedAsTyped();
+    void entriesAreReadable();
+    void longSetlistGoesOnNextPage();
     void pageSizeIsA2();
     void replacesExistingFile();
 
@@ -176,6 +178,32 @@ void TestSetlistPdf::markupIsPrintedAsTyped()
     const QString text = printedText(makeSetlist(0, "R&B <live>", tracks));
     QVERIFY2(text.contains("Setlist: R&B <live>"), qPrintable(text));
     QVERIFY2(text.split(QLatin1Char('\n')).contains("<b>Loud</b> & clear 1<2 A&B 1:00"), qPrintable(text));
+}
+
+// The markup's sizes are CSS pixels: a 20 px entry prints at 15 pt, not at
+// 20 pixels of the writer's 1200 dpi.
+void TestSetlistPdf::entriesAreReadable()
+{
+    printedText(makeSetlist(0, "Set", concertTracks));
+    const QString boxes = runTool("pdftotext", {"-bbox", m_lastPdf, "-"});
+    const QRegularExpressionMatch word =
+        QRegularExpression(R"re(yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">Opening<)re").match(boxes);
+    QVERIFY2(word.hasMatch(), qPrintable(boxes));
+    const double height = word.captured(2).toDouble() - word.captured(1).toDouble();
+    QVERIFY2(height > 12.0 && height < 24.0, qPrintable(QString::number(height)));
+}
+
+void TestSetlistPdf::longSetlistGoesOnNextPage()
+{
+    QList<track> tracks;
+    for (int i = 1; i <= 120; ++i)
+        tracks << makeTrack(QStringLiteral("Entry %1").arg(i), "90", "C", "100");
+    const QStringList lines = printedText(makeSetlist(3, "Long", tracks)).split(QLatin1Char('\n'));
+    for (int i = 1; i <= 120; ++i)
+        QVERIFY2(lines.contains(QStringLiteral("Entry %1 90 C 1:40").arg(i)), qPrintable(QString::number(i)));
+    const QString info = runTool("pdfinfo", {m_lastPdf});
+    const QRegularExpressionMatch pages = QRegularExpression(R"(Pages:\s+(\d+))").match(info);
+    QVERIFY2(pages.hasMatch() && pages.captured(1).toInt() > 1, qPrintable(info));
 }
 
 void TestSetlistPdf::pageSizeIsA2()
