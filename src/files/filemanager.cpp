@@ -59,7 +59,7 @@ QString cutText(const QJsonObject& object, const QString& key, int maxLength)
     return object.value(key).toString().left(maxLength);
 }
 
-// The remainder keeps the sign of a negative value, as the device expects.
+// A truncating remainder: a negative value keeps its sign.
 qint32 intModulo(const QJsonObject& object, const QString& key, int modulo)
 {
     return object.value(key).toInt() % modulo;
@@ -383,7 +383,7 @@ bool FileManager::writeDataFile(const QString& path, const QJsonObject& setlistS
     // Written beside the target and renamed over it, so that a failed write
     // leaves an earlier file as it was.
     QSaveFile file(path);
-    // A folder that allows writing the file but not creating one beside it.
+    // Where the folder forbids the temporary file, write the file in place.
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         qWarning().noquote() << "Cannot write the data file" << path << ':' << file.errorString();

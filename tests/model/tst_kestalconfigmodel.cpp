@@ -1,5 +1,6 @@
 #include "kestalconfigmodel.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -30,6 +31,7 @@ private slots:
     void setData();
     void resetCopiesAllFields();
     void parametersChangedRefreshesValues();
+    void passesModelTester();
 };
 
 void TestKestalConfigModel::cells_data()
@@ -136,6 +138,17 @@ void TestKestalConfigModel::parametersChangedRefreshesValues()
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.at(0).at(0).value<QModelIndex>(), model.index(0, 1));
     QCOMPARE(changed.at(0).at(1).value<QModelIndex>(), model.index(8, 1));
+}
+
+void TestKestalConfigModel::passesModelTester()
+{
+    ConfigParams config;
+    KestalConfigModel model(config);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(model.setData(model.index(4, 1), true));
+    model.resetData(sampleConfig());
+    model.onParametersChanged();
+    QCOMPARE(model.rowCount(), 9);
 }
 
 QTEST_GUILESS_MAIN(TestKestalConfigModel)

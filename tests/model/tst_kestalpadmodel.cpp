@@ -2,6 +2,7 @@
 #include "kestalpadmodel.h"
 #include "midistatustext.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -48,6 +49,7 @@ private slots:
     void triggerNameAndColour();
     void rangeSelectsBank();
     void refusesOtherRoles();
+    void passesModelTester();
 };
 
 void TestKestalPadModel::emptyListKeepsShape()
@@ -229,6 +231,18 @@ void TestKestalPadModel::refusesOtherRoles()
     QCOMPARE(pads.at(0).name, QStringLiteral("P0"));
     QCOMPARE(model.flags(QModelIndex()), Qt::NoItemFlags);
     QCOMPARE(model.flags(model.index(5, 3)), Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled);
+}
+
+void TestKestalPadModel::passesModelTester()
+{
+    QList<pad> pads = numberedPads(6);
+    KestalPadModel model(pads, 0, 3, MODE_LOGIC);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setRange(4, 7);
+    QVERIFY(model.setData(model.index(KestalPadModel::ShortFunctionRow, 1), customMidi("1;1;1;9;1")));
+    model.mode = MODE_MIDI;
+    model.onParametersChanged();
+    QCOMPARE(model.rowCount(), 6);
 }
 
 QTEST_GUILESS_MAIN(TestKestalPadModel)
