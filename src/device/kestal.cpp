@@ -343,12 +343,16 @@ void Kestal::onPingAnswer(const QString& payload)
 void Kestal::onSetlistCount(const QString& payload)
 {
     setlistCount = getNumberFromBuffer(payload, 0);
-    if (setlistCount != 0) {
-        kestalData->setlists.clear();
-        constructAndSendCommand(EVENT_GET_SETLISTS, 0);
-    }
+    kestalData->setlists.clear();
     setlistIndex = 0;
     setlistRetrievalPending = false;
+    if (setlistCount > 0) {
+        constructAndSendCommand(EVENT_GET_SETLISTS, 0);
+        return;
+    }
+    // A unit without setlists (after an empty transfer, say) must not go on
+    // showing the ones it held before.
+    emit setlistListChange();
 }
 
 void Kestal::onSetlistEnd()
@@ -365,14 +369,15 @@ void Kestal::onSetlistEnd()
 void Kestal::onButtonCount(const QString& payload)
 {
     padCount = getNumberFromBuffer(payload, 0);
-    if (padCount != 0) {
-        kestalData->pads.clear();
-        constructAndSendCommand(EVENT_GET_BUTTON, 0);
-    } else {
-        padRetrievalPending = false;
-    }
+    kestalData->pads.clear();
     padIndex = 0;
     padAnswers.clear();
+    if (padCount > 0) {
+        constructAndSendCommand(EVENT_GET_BUTTON, 0);
+        return;
+    }
+    padRetrievalPending = false;
+    emit padListChange();
 }
 
 void Kestal::onButtonRecord(const QString& payload)

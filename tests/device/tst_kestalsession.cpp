@@ -1,0 +1,249 @@
+#include "kestaldata.h"
+#include "sessionbench.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+constexpr int ShortTimeoutMs = 150;
+constexpr int SettleMs = 60;
+
+} // namespace
+
+class TestKestalSession : public QObject {
+    Q_OBJECT
+
+private slots:
+    void masterOrSpareFromPortNames_data();
+    void masterOrSpareFromPortNames();
+    void connectionConversation();
+    void unansweredCommandClearsQueueAfterTimeout_data();
+    void unansweredCommandClearsQueueAfterTimeout();
+    void disconnectionSignalsInOrderAndDropsQueue();
+    void forcedRecomputationSignalsWithoutStateChange();
+    void virtualSessionNeverSends();
+    void testModeEvents_data();
+    void testModeEvents();
+};
+
+void TestKestalSession::masterOrSpareFromPortNames_data()
+{
+    QTest::addColumn<QString>("inputName");
+    QTest::addColumn<QString>("outputName");
+    QTest::addColumn<int>("state");
+
+    QTest::newRow("both master") << "Kestal Master In" << "Kestal Master Out" << int(Kestal::MASTER);
+    QTest::newRow("master in other case") << "KESTAL master In" << "kestal MASTER Out" << int(Kestal::MASTER);
+    QTest::newRow("only the input says master") << "Kestal Master In" << "Kestal Out" << int(Kestal::SPARE);
+    QTest::newRow("spare") << "Kestal Spare In" << "Kestal Spare Out" << int(Kestal::SPARE);
+}
+
+void TestKestalSession::masterOrSpareFromPortNames()
+{
+    QFETCH(QString, inputName);
+    QFETCH(QString, outputName);
+    QFETCH(int, state);
+
+    SessionBench bench;
+    QSignalSpy stateChanges(bench.kestal.get(), &Kestal::connectionStatusChange);
+    bench.plug(inputName, outputName);
+    QTRY_COMPARE(stateChanges.count(), 1);
+    QCOMPARE(int(bench.kestal->state), state);
+    QCOMPARE(bench.kestal->portName, inputName);
+}
+
+// The first ping of a connection asks for the firmware version (payload 1<) and
+// its answer reads the configuration only, whatever the mask; the next ping
+// (payload 0<) then reads what the mask flags: pads, then setlists.
+void TestKestalSession::connectionConversation()
+{
+    SessionBench bench;
+    bench.device.setPads(QList<pad>(4, makeDefaultPad(QStringLiteral("A"), RED)));
+    QSignalSpy configChanges(bench.kestal.get(), &Kestal::configurationChange);
+    bench.plug();
+
+    const QList<int> expected = {
+        Kestal::EVENT_REFLASHER_PING_KESTAL_READY,
+        Kestal::EVENT_GET_FW_VERSION,
+        Kestal::EVENT_GET_SERIAL_NUMBER,
+        Kestal::EVENT_GET_DATE_CODE,
+        Kestal::EVENT_GET_HW_VERSION,
+        Kestal::EVENT_GET_PARAMETERS,
+        Kestal::EVENT_REFLASHER_PING_KESTAL_READY,
+        Kestal::EVENT_GET_BUTTON_NUMBER,
+        Kestal::EVENT_GET_SETLIST_NUMBER,
+    };
+    QTRY_VERIFY(bench.sentCommands().size() >= expected.size());
+    QCOMPARE(bench.sentCommands().mid(0, expected.size()), expected);
+    const QList<QByteArray> pings = bench.sentPayloads(Kestal::EVENT_REFLASHER_PING_KESTAL_READY);
+    QCOMPARE(pings.at(0), QByteArray("1<"));
+    QCOMPARE(pings.at(1), QByteArray("0<"));
+    QCOMPARE(configChanges.count(), 5);
+    QCOMPARE(bench.kestal->deviceFirmwareVersion, 553);
+    QCOMPARE(bench.kestal->apiVersion, 1);
+    QTRY_COMPARE(bench.kestal->kestalData->pads.size(), 4);
+
+    // Once everything is read, the unit flags nothing: pings only.
+    bench.ports->clearSentFrames();
+    QTest::qWait(350);
+    const QList<int> idle = bench.sentCommands();
+    QVERIFY(!idle.isEmpty());
+    QCOMPARE(idle, QList<int>(idle.size(), Kestal::EVENT_REFLASHER_PING_KESTAL_READY));
+}
+
+void TestKestalSession::unansweredCommandClearsQueueAfterTimeout_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("silent unit") << "silent";
+    QTest::newRow("echo swallowed") << "swallow";
+    QTest::newRow("malformed answer") << "malformed";
+    QTest::newRow("answered with another command") << "other";
+}
+
+void TestKestalSession::unansweredCommandClearsQueueAfterTimeout()
+{
+    QFETCH(QString, fault);
+
+    SessionBench bench(10000, ShortTimeoutMs);
+    bench.plug();
+    QTRY_COMPARE(bench.kestal->state, Kestal::SPARE);
+    if (fault == "silent")
+        bench.device.setSilent(true);
+    else if (fault == "swallow")
+        bench.device.failNextEcho();
+    else if (fault == "malformed")
+        bench.device.sendMalformedNextAnswer();
+    else
+        bench.device.setSilent(true);
+
+    bench.kestal->setSerialNumber(77);
+    bench.kestal->setDateCode(2512);
+    QTRY_COMPARE(bench.ports->sentFrames().size(), 1);
+    if (fault == "other")
+        bench.kestal->onMidiMessageReceived(QByteArray::fromHex("F0413E55F7"));
+
+    QTest::ignoreMessage(QtWarningMsg, "Timeout occurred, clearing command queue");
+    QTest::qWait(ShortTimeoutMs / 2);
+    QCOMPARE(bench.ports->sentFrames().size(), 1);
+    QCOMPARE(bench.kestal->queuedCommands().size(), 1);
+    QTRY_VERIFY(bench.kestal->queuedCommands().isEmpty());
+    QTest::qWait(SettleMs);
+    QCOMPARE(bench.ports->sentFrames().size(), 1);
+    QCOMPARE(bench.device.dateCode, 0u);
+}
+
+void TestKestalSession::disconnectionSignalsInOrderAndDropsQueue()
+{
+    SessionBench bench;
+    bench.device.serialNumber = 250001;
+    bench.device.setPads(QList<pad>(4, makeDefaultPad(QStringLiteral("A"), RED)));
+    QSignalSpy padReads(bench.kestal.get(), &Kestal::padListChange);
+    QSignalSpy setlistReads(bench.kestal.get(), &Kestal::setlistListChange);
+    bench.plug();
+    QTRY_COMPARE(padReads.count(), 1);
+    QTRY_COMPARE(setlistReads.count(), 1);
+    QCOMPARE(bench.kestal->kestalData->serialNumber, 250001u);
+
+    QStringList order;
+    Kestal* kestal = bench.kestal.get();
+    connect(kestal, &Kestal::configurationChange, kestal, [&] { order << "configuration"; });
+    connect(kestal, &Kestal::setlistListChange, kestal, [&] { order << "setlists"; });
+    connect(kestal, &Kestal::padListChange, kestal, [&] { order << "pads"; });
+    connect(kestal, &Kestal::connectionStatusChange, kestal, [&] { order << "state"; });
+
+    bench.device.setSilent(true);
+    kestal->transferConfiguration(ConfigParams {});
+    QTRY_VERIFY(!bench.sentPayloads(Kestal::EVENT_SET_PARAMETERS).isEmpty());
+    QVERIFY(!kestal->queuedCommands().isEmpty());
+
+    bench.ports->unplug();
+    QTRY_COMPARE(kestal->state, Kestal::DISCONNECTED);
+    QCOMPARE(order, QStringList({"configuration", "setlists", "pads", "state"}));
+    QCOMPARE(kestal->kestalData->serialNumber, 0u);
+    QVERIFY(kestal->kestalData->pads.isEmpty());
+    // Nothing meant for the unplugged unit reaches the next one.
+    QVERIFY(kestal->queuedCommands().isEmpty());
+
+    bench.ports->clearSentFrames();
+    bench.device.setSilent(false);
+    bench.plug();
+    QTRY_COMPARE(kestal->kestalData->serialNumber, 250001u);
+    QCOMPARE(bench.sentCommands().at(0), int(Kestal::EVENT_REFLASHER_PING_KESTAL_READY));
+    QVERIFY(bench.sentPayloads(Kestal::EVENT_SET_PARAMETERS).isEmpty());
+}
+
+void TestKestalSession::forcedRecomputationSignalsWithoutStateChange()
+{
+    SessionBench bench;
+    QSignalSpy stateChanges(bench.kestal.get(), &Kestal::connectionStatusChange);
+    bench.kestal->recomputeState(false);
+    QCOMPARE(stateChanges.count(), 0);
+    bench.kestal->recomputeState(true);
+    QCOMPARE(stateChanges.count(), 1);
+    QCOMPARE(bench.kestal->state, Kestal::DISCONNECTED);
+}
+
+void TestKestalSession::virtualSessionNeverSends()
+{
+    Kestal session(true, 1);
+    QVERIFY(!session.midiManager());
+    QCOMPARE(session.kestalData->pads.size(), PadCount);
+
+    QSignalSpy setlistChanges(&session, &Kestal::setlistListChange);
+    setlist longList;
+    longList.type = 2;
+    longList.tracks.resize(25);
+    session.transferSetlist(QList<setlist>(12, longList));
+    QCOMPARE(setlistChanges.count(), 1);
+    QCOMPARE(session.kestalData->setlists.size(), 12);
+    QCOMPARE(session.kestalData->setlists.at(11).tracks.size(), MaxTracksPerLogicSetlist);
+
+    session.startTestMode();
+    QTest::qWait(SettleMs);
+    QCOMPARE(session.queuedCommands().size(), 1);
+    QCOMPARE(session.state, Kestal::DISCONNECTED);
+}
+
+void TestKestalSession::testModeEvents_data()
+{
+    QTest::addColumn<int>("pressed");
+    QTest::addColumn<int>("countedIndex");
+
+    QTest::newRow("pad 4") << 4 << 4;
+    QTest::newRow("first pad") << 0 << 0;
+    QTest::newRow("last pad") << 8 << 8;
+    QTest::newRow("index 9 is ignored") << 9 << -1;
+    QTest::newRow("negative index is ignored") << -1 << -1;
+}
+
+void TestKestalSession::testModeEvents()
+{
+    QFETCH(int, pressed);
+    QFETCH(int, countedIndex);
+
+    SessionBench bench;
+    bench.plug();
+    QTRY_COMPARE(bench.kestal->state, Kestal::SPARE);
+    QSignalSpy testChanges(bench.kestal.get(), &Kestal::testParamChange);
+    bench.kestal->startTestMode();
+    // The echo that starts test mode is itself a test-mode message.
+    QTRY_COMPARE(testChanges.count(), 1);
+    QVERIFY(bench.device.inTestMode());
+
+    bench.device.pressPad(pressed);
+    bench.device.pressPad(pressed);
+    QTRY_COMPARE(testChanges.count(), 3);
+    std::array<qint32, TestInputCount> expected {};
+    if (countedIndex >= 0)
+        expected[static_cast<size_t>(countedIndex)] = 2;
+    QCOMPARE(bench.kestal->kestalData->testCounters, expected);
+    QCOMPARE(bench.kestal->kestalData->testMidiIn, 0);
+
+    bench.device.receiveMidiIn();
+    QTRY_COMPARE(testChanges.count(), 4);
+    QCOMPARE(bench.kestal->kestalData->testMidiIn, 1);
+}
+
+QTEST_GUILESS_MAIN(TestKestalSession)
+#include "tst_kestalsession.moc"

@@ -1,0 +1,262 @@
+#include "kestaldata.h"
+#include "sessionbench.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <numeric>
+
+namespace {
+
+constexpr int TransferTimeoutMs = 30000;
+
+setlist makeSetlist(int type, int trackCount, const QString& name)
+{
+    setlist list;
+    list.type = type;
+    list.name = name;
+    for (int number = 0; number < trackCount; ++number) {
+        track entry;
+        entry.name = QStringLiteral("T%1").arg(number);
+        entry.bpm = QString::number(100 + number % 50);
+        entry.length = QString::number(200 + number);
+        entry.key = QStringLiteral("F#m");
+        entry.note = static_cast<quint8>(number % 256);
+        list.tracks.append(entry);
+    }
+    return list;
+}
+
+pad makePad(int position)
+{
+    pad button = makeDefaultPad(QStringLiteral("P%1").arg(position), static_cast<COLORS>(position % 10));
+    button.short_fct = position % 9;
+    button.double_fct = 197;
+    button.long_fct = position % 4;
+    button.midiInTrig = {position % 128, 3, 64, 11, 1};
+    button.midiInNote[2] = {60, 15, 127, 9, 1};
+    return button;
+}
+
+QString describe(const setlist& list)
+{
+    QStringList parts {QString::number(list.type), list.name};
+    for (const track& entry : list.tracks)
+        parts << entry.name << entry.bpm << entry.length << entry.key << QString::number(entry.note);
+    return parts.join('|');
+}
+
+QStringList describe(const QList<setlist>& lists)
+{
+    QStringList texts;
+    for (const setlist& list : lists)
+        texts << describe(list);
+    return texts;
+}
+
+QStringList describe(const QList<pad>& pads)
+{
+    QStringList texts;
+    for (const pad& button : pads) {
+        QStringList parts {button.name, QString::number(button.color), QString::number(button.short_fct),
+                           QString::number(button.double_fct), QString::number(button.long_fct)};
+        for (const midiStatusMessage& message : button.midiInNote)
+            parts << serializeMidiStatusMessage(message);
+        parts << serializeMidiStatusMessage(button.midiInTrig);
+        texts << parts.join('|');
+    }
+    return texts;
+}
+
+// A connected session whose first configuration read is over, with nothing left to read.
+void connectQuietly(SessionBench& bench)
+{
+    QSignalSpy padReads(bench.kestal.get(), &Kestal::padListChange);
+    QSignalSpy setlistReads(bench.kestal.get(), &Kestal::setlistListChange);
+    bench.plug();
+    QTRY_COMPARE_WITH_TIMEOUT(padReads.count(), 1, TransferTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(setlistReads.count(), 1, TransferTimeoutMs);
+    QCOMPARE(bench.kestal->deviceFirmwareVersion, bench.device.firmwareVersion);
+    QCOMPARE(bench.device.dataAvailableBits(), 0);
+    QTRY_VERIFY(bench.kestal->queuedCommands().isEmpty());
+    bench.ports->clearSentFrames();
+}
+
+} // namespace
+
+class TestKestalTransfer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fullReadOfSeededUnit();
+    void buttonRecordsInGroupsOfNine_data();
+    void buttonRecordsInGroupsOfNine();
+    void setlistsWrittenAndReadBack_data();
+    void setlistsWrittenAndReadBack();
+    void padsWrittenAtButtonIndicesAndReadBack();
+    void configurationWrittenAndReadBack();
+    void serialNumberAndDateCode();
+};
+
+void TestKestalTransfer::fullReadOfSeededUnit()
+{
+    SessionBench bench(20);
+    bench.device.seedDemo();
+    QSignalSpy setlistChanges(bench.kestal.get(), &Kestal::setlistListChange);
+    QSignalSpy padChanges(bench.kestal.get(), &Kestal::padListChange);
+    bench.plug();
+
+    QTRY_COMPARE_WITH_TIMEOUT(setlistChanges.count(), 1, TransferTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(padChanges.count(), 1, TransferTimeoutMs);
+    const KestalData& data = *bench.kestal->kestalData;
+    QCOMPARE(describe(data.setlists), describe(bench.device.setlists));
+    QCOMPARE(describe(data.pads), describe(bench.device.pads()));
+    QCOMPARE(data.pads.size(), PadCount);
+    QCOMPARE(data.serialNumber, 250001u);
+    QCOMPARE(data.dateCode, 2509u);
+    QCOMPARE(data.hwVersion, 3u);
+    QCOMPARE(data.config.brightness, 80u);
+    QVERIFY(data.config.midiIn);
+}
+
+void TestKestalTransfer::buttonRecordsInGroupsOfNine_data()
+{
+    QTest::addColumn<int>("padCount");
+    QTest::addColumn<int>("recordCount");
+
+    QTest::newRow("eight pads in eighteen records") << 8 << 18;
+    QTest::newRow("nine pads in three groups") << 9 << 27;
+    QTest::newRow("one pad in one group") << 1 << 9;
+}
+
+void TestKestalTransfer::buttonRecordsInGroupsOfNine()
+{
+    QFETCH(int, padCount);
+    QFETCH(int, recordCount);
+
+    SessionBench bench(20);
+    QList<pad> pads;
+    for (int position = 0; position < padCount; ++position)
+        pads.append(makePad(position));
+    bench.device.setPads(pads);
+    QCOMPARE(bench.device.buttonRecordCount(), recordCount);
+    QSignalSpy padChanges(bench.kestal.get(), &Kestal::padListChange);
+    bench.plug();
+
+    QTRY_COMPARE(padChanges.count(), 1);
+    QCOMPARE(bench.sentPayloads(Kestal::EVENT_GET_BUTTON).size(), recordCount);
+    // Only records 2..5 of each group become pads; a whole last group holds fillers too.
+    const int keptPads = (recordCount / 9) * 4;
+    QCOMPARE(bench.kestal->kestalData->pads.size(), keptPads);
+    QCOMPARE(describe(bench.kestal->kestalData->pads.mid(0, padCount)), describe(pads));
+}
+
+void TestKestalTransfer::setlistsWrittenAndReadBack_data()
+{
+    QTest::addColumn<QList<setlist>>("written");
+    QTest::addColumn<QList<int>>("storedTrackCounts");
+
+    QTest::newRow("twelve setlists: ten are sent")
+        << QList<setlist>(12, makeSetlist(0, 3, "Twelve")) << QList<int>(10, 3);
+    QTest::newRow("empty list") << QList<setlist>() << QList<int>();
+    QTest::newRow("type 2 keeps 20 of 25, type 0 keeps 120 of 130")
+        << QList<setlist> {makeSetlist(2, 25, "Logic"), makeSetlist(0, 130, "Live")} << QList<int> {20, 120};
+    QTest::newRow("a setlist without tracks") << QList<setlist> {makeSetlist(1, 0, "Empty"), makeSetlist(4, 2, "Midi")}
+                                              << QList<int> {0, 2};
+}
+
+void TestKestalTransfer::setlistsWrittenAndReadBack()
+{
+    QFETCH(QList<setlist>, written);
+    QFETCH(QList<int>, storedTrackCounts);
+
+    SessionBench bench(20);
+    bench.device.setlists = {makeSetlist(0, 2, "Old"), makeSetlist(3, 1, "Older")};
+    connectQuietly(bench);
+    QCOMPARE(bench.kestal->kestalData->setlists.size(), 2);
+    QSignalSpy setlistChanges(bench.kestal.get(), &Kestal::setlistListChange);
+
+    if (written.size() >= MaxSetlists)
+        QTest::ignoreMessage(QtWarningMsg, "Limiting number of setlist transferred to Kestal");
+    bench.kestal->transferSetlist(written);
+    QTRY_COMPARE_WITH_TIMEOUT(setlistChanges.count(), 1, TransferTimeoutMs);
+
+    QList<int> deviceTrackCounts;
+    for (const setlist& list : std::as_const(bench.device.setlists))
+        deviceTrackCounts << static_cast<int>(list.tracks.size());
+    QCOMPARE(deviceTrackCounts, storedTrackCounts);
+    QList<setlist> expected;
+    for (const setlist& list : written.mid(0, MaxSetlists))
+        expected << Kestal::cleanSetlist(list);
+    QCOMPARE(describe(bench.kestal->kestalData->setlists), describe(expected));
+
+    const QList<int> commands = bench.sentCommands();
+    QCOMPARE(commands.first(), int(Kestal::EVENT_SET_SETLIST_ERASE_ALL));
+    const int saveAt = commands.indexOf(Kestal::EVENT_SET_SETLIST_SAVE);
+    QCOMPARE(saveAt, 1 + static_cast<int>(expected.size()) * 2 + std::accumulate(storedTrackCounts.begin(),
+                                                                                  storedTrackCounts.end(), 0));
+    QCOMPARE(commands.at(saveAt + 1), int(Kestal::EVENT_GET_SETLIST_NUMBER));
+    const QList<QByteArray> ends = bench.sentPayloads(Kestal::EVENT_SET_SETLIST_EOT);
+    if (!ends.isEmpty())
+        QCOMPARE(ends.last(), QByteArray::number(ends.size() - 1) + "<<");
+}
+
+void TestKestalTransfer::padsWrittenAtButtonIndicesAndReadBack()
+{
+    SessionBench bench(20);
+    connectQuietly(bench);
+    QSignalSpy padChanges(bench.kestal.get(), &Kestal::padListChange);
+    QList<pad> pads;
+    for (int position = 0; position < 9; ++position)
+        pads.append(makePad(position));
+
+    bench.kestal->transferPads(pads);
+    QTRY_COMPARE_WITH_TIMEOUT(padChanges.count(), 1, TransferTimeoutMs);
+
+    QList<int> buttonIndices;
+    for (const QByteArray& payload : bench.sentPayloads(Kestal::EVENT_SET_BUTTON))
+        buttonIndices << getNumberFromBuffer(QString::fromLatin1(payload), 0);
+    QCOMPARE(buttonIndices, QList<int>({2, 3, 4, 5, 11, 12, 13, 14, 20}));
+    const QList<int> commands = bench.sentCommands();
+    QCOMPARE(commands.mid(9, 2), QList<int>({Kestal::EVENT_SET_BUTTON_SAVE, Kestal::EVENT_GET_BUTTON_NUMBER}));
+    QCOMPARE(describe(bench.kestal->kestalData->pads.mid(0, 9)), describe(pads));
+}
+
+void TestKestalTransfer::configurationWrittenAndReadBack()
+{
+    SessionBench bench(20);
+    connectQuietly(bench);
+    QSignalSpy configChanges(bench.kestal.get(), &Kestal::configurationChange);
+    const ConfigParams config {2, 1, 7, 3, true};
+
+    bench.kestal->transferConfiguration(config);
+    QTRY_COMPARE(configChanges.count(), 6);
+    QCOMPARE(bench.ports->sentFrames().first(), QByteArray("\xF0\x41\x37" "2<1<7<3<1<<\xF7"));
+    QCOMPARE(bench.sentCommands().mid(1, 5),
+             QList<int>({Kestal::EVENT_GET_FW_VERSION, Kestal::EVENT_GET_SERIAL_NUMBER, Kestal::EVENT_GET_DATE_CODE,
+                         Kestal::EVENT_GET_HW_VERSION, Kestal::EVENT_GET_PARAMETERS}));
+    const ConfigParams& stored = bench.kestal->kestalData->config;
+    QCOMPARE(stored.displayMode, 2u);
+    QCOMPARE(stored.theme, 1u);
+    QCOMPARE(stored.brightness, 7u);
+    QCOMPARE(stored.mode, 3u);
+    QVERIFY(stored.midiIn);
+}
+
+void TestKestalTransfer::serialNumberAndDateCode()
+{
+    SessionBench bench(20);
+    connectQuietly(bench);
+    QSignalSpy configChanges(bench.kestal.get(), &Kestal::configurationChange);
+
+    bench.kestal->setSerialNumber(4000000000u);
+    bench.kestal->setDateCode(2512);
+    QTRY_COMPARE(configChanges.count(), 2);
+    QCOMPARE(bench.sentPayloads(Kestal::EVENT_SET_SERIAL_NUMBER), QList<QByteArray>({"-294967296<"}));
+    QCOMPARE(bench.device.serialNumber, 4000000000u);
+    QCOMPARE(bench.device.dateCode, 2512u);
+    QCOMPARE(bench.kestal->kestalData->serialNumber, 4000000000u);
+}
+
+QTEST_GUILESS_MAIN(TestKestalTransfer)
+#include "tst_kestaltransfer.moc"

@@ -1,0 +1,285 @@
+#include "simulatedkestal.h"
+
+#include "kestal.h"
+#include "sysexcodec.h"
+
+#include <QTimer>
+
+namespace {
+
+constexpr int ButtonGroupSize = 9;
+
+pad emptyButton()
+{
+    return makeDefaultPad(QString(), BLUE);
+}
+
+QByteArray numberField(qint64 value)
+{
+    return addToBuffer(QString(), static_cast<int>(value)).toLatin1();
+}
+
+int buttonRecordsFor(int padCount)
+{
+    const int groups = (padCount + PadsPerBank - 1) / PadsPerBank;
+    return groups * ButtonGroupSize;
+}
+
+} // namespace
+
+SimulatedKestal::SimulatedKestal(QObject* parent)
+    : QObject(parent)
+{
+    setPads(QList<pad>(PadCount, emptyButton()));
+}
+
+void SimulatedKestal::receive(const QByteArray& frame)
+{
+    const std::optional<ReceivedFrame> received = parseReceivedFrame(frame);
+    if (!received || silent)
+        return;
+    swallowingAnswers = swallowNextAnswers;
+    swallowNextAnswers = false;
+    handle(received->command, received->payload);
+    swallowingAnswers = false;
+}
+
+void SimulatedKestal::answer(int command, const QByteArray& payload)
+{
+    if (swallowingAnswers)
+        return;
+    QByteArray internal(1, static_cast<char>(SysexStart));
+    internal += static_cast<char>(command);
+    internal += payload;
+    QByteArray frame = frameMidiMessage(internal);
+    if (malformNextAnswer) {
+        malformNextAnswer = false;
+        frame = frame.left(3);
+    }
+    emitFrame(frame);
+}
+
+void SimulatedKestal::emitFrame(const QByteArray& frame)
+{
+    if (answerDelayMs <= 0) {
+        emit frameSent(frame);
+        return;
+    }
+    QTimer::singleShot(answerDelayMs, this, [this, frame] { emit frameSent(frame); });
+}
+
+void SimulatedKestal::handle(int command, const QString& payload)
+{
+    switch (command) {
+    case Kestal::EVENT_REFLASHER_PING_KESTAL_READY:
+        answer(command, numberField(apiVersion) + numberField(dataAvailable));
+        return;
+    case Kestal::EVENT_SET_SETLIST_ERASE_ALL:
+        pendingSetlists.clear();
+        break;
+    case Kestal::EVENT_SET_SETLIST_NAME:
+        pendingSetlists.append(decodeSetlistRecord(payload));
+        break;
+    case Kestal::EVENT_SET_SETLIST_TRACK:
+        if (!pendingSetlists.isEmpty())
+            pendingSetlists.last().tracks.append(decodeTrackRecord(payload));
+        break;
+    case Kestal::EVENT_SET_SETLIST_SAVE:
+        setlists = pendingSetlists.mid(0, MaxSetlists);
+        dataAvailable |= Kestal::SetlistsAvailable;
+        break;
+    case Kestal::EVENT_GET_SETLISTS:
+        answer(command);
+        sendSetlist(getNumberFromBuffer(payload, 0));
+        return;
+    case Kestal::EVENT_GET_SETLIST_NUMBER:
+        dataAvailable &= ~Kestal::SetlistsAvailable;
+        answer(command, numberField(setlists.size()));
+        return;
+    case Kestal::EVENT_SET_PARAMETERS:
+        config = decodeConfigRecord(payload);
+        dataAvailable |= Kestal::ConfigurationAvailable;
+        break;
+    case Kestal::EVENT_GET_PARAMETERS:
+        dataAvailable &= ~Kestal::ConfigurationAvailable;
+        answer(command, encodeConfigRecord(config));
+        return;
+    case Kestal::EVENT_GET_SERIAL_NUMBER:
+        answer(command, numberField(static_cast<qint32>(serialNumber)));
+        return;
+    case Kestal::EVENT_SET_SERIAL_NUMBER:
+        serialNumber = static_cast<quint32>(getNumberFromBuffer(payload, 0));
+        break;
+    case Kestal::EVENT_GET_FW_VERSION:
+        answer(command, numberField(firmwareVersion));
+        return;
+    case Kestal::EVENT_GET_HW_VERSION:
+        answer(command, numberField(hardwareVersion));
+        return;
+    case Kestal::EVENT_GET_DATE_CODE:
+        answer(command, numberField(static_cast<qint32>(dateCode)));
+        return;
+    case Kestal::EVENT_SET_DATE_CODE:
+        dateCode = static_cast<quint32>(getNumberFromBuffer(payload, 0));
+        break;
+    case Kestal::EVENT_SET_BUTTON: {
+        if (!editingButtons) {
+            pendingButtons = buttons;
+            editingButtons = true;
+        }
+        const int index = getNumberFromBuffer(payload, 0);
+        if (index < 0)
+            break;
+        while (pendingButtons.size() <= index)
+            pendingButtons.append(emptyButton());
+        pendingButtons[index] = decodeButtonRecord(payload);
+        break;
+    }
+    case Kestal::EVENT_SET_BUTTON_SAVE:
+        if (editingButtons)
+            buttons = pendingButtons;
+        editingButtons = false;
+        dataAvailable |= Kestal::PadsAvailable;
+        break;
+    case Kestal::EVENT_GET_BUTTON_NUMBER:
+        dataAvailable &= ~Kestal::PadsAvailable;
+        answer(command, numberField(buttons.size()));
+        return;
+    case Kestal::EVENT_GET_BUTTON: {
+        const int index = getNumberFromBuffer(payload, 0);
+        const bool known = index >= 0 && index < buttons.size();
+        answer(command, encodeButtonRecord(known ? buttons.at(index) : emptyButton(), index));
+        return;
+    }
+    case Kestal::EVENT_TEST_MODE:
+        testMode = true;
+        break;
+    case Kestal::EVENT_SET_SETLIST_EOT:
+    case Kestal::EVENT_SET_SETLIST_ERASE:
+        break;
+    default:
+        return; // not a command of this device: no answer
+    }
+    answer(command);
+}
+
+void SimulatedKestal::sendSetlist(int index)
+{
+    if (index >= 0 && index < setlists.size()) {
+        const setlist& list = setlists.at(index);
+        answer(Kestal::EVENT_GET_SETLIST_NAME, encodeSetlistRecord(list));
+        for (const track& entry : list.tracks)
+            answer(Kestal::EVENT_GET_SETLIST_TRACK, encodeTrackRecord(entry));
+    }
+    answer(Kestal::EVENT_GET_SETLIST_EOT, numberField(index));
+}
+
+void SimulatedKestal::pressPad(int index)
+{
+    answer(Kestal::EVENT_TEST_MODE, numberField(2) + numberField(index));
+}
+
+void SimulatedKestal::receiveMidiIn()
+{
+    answer(Kestal::EVENT_TEST_MODE, numberField(3) + numberField(0));
+}
+
+void SimulatedKestal::failNextEcho()
+{
+    swallowNextAnswers = true;
+}
+
+void SimulatedKestal::setSilent(bool isSilent)
+{
+    silent = isSilent;
+}
+
+void SimulatedKestal::sendMalformedNextAnswer()
+{
+    malformNextAnswer = true;
+}
+
+void SimulatedKestal::setAnswerDelay(int milliseconds)
+{
+    answerDelayMs = milliseconds;
+}
+
+void SimulatedKestal::setPads(const QList<pad>& pads)
+{
+    buttons = QList<pad>(buttonRecordsFor(static_cast<int>(pads.size())), emptyButton());
+    for (int position = 0; position < pads.size(); ++position)
+        buttons[buttonIndexOfPad(position)] = pads.at(position);
+    editingButtons = false;
+}
+
+QList<pad> SimulatedKestal::pads() const
+{
+    QList<pad> result;
+    for (int position = 0; position < buttons.size(); ++position) {
+        if (isPadButton(position))
+            result.append(buttons.at(position));
+    }
+    return result;
+}
+
+void SimulatedKestal::seedDemo()
+{
+    const QList<int> setlistTypes = {0, 1, 3, 4};
+    setlists.clear();
+    for (int number = 0; number < MaxSetlists; ++number) {
+        setlist list;
+        list.type = setlistTypes.at(number % setlistTypes.size());
+        list.name = QStringLiteral("Demo set %1").arg(number + 1);
+        for (int entry = 0; entry < MaxTracksPerSetlist; ++entry) {
+            track song;
+            song.name = QStringLiteral("Song %1-%2").arg(number + 1).arg(entry + 1);
+            song.bpm = QString::number(80 + entry % 80);
+            song.length = QString::number(120 + entry);
+            song.key = QStringLiteral("C");
+            song.note = static_cast<quint8>(entry);
+            list.tracks.append(song);
+        }
+        setlists.append(list);
+    }
+    QList<pad> demoPads;
+    for (int position = 0; position < PadCount; ++position) {
+        pad button = makeDefaultPad(QStringLiteral("Pad %1").arg(position + 1), static_cast<COLORS>(position % 10));
+        button.short_fct = position % 7;
+        button.long_fct = position % 5;
+        demoPads.append(button);
+    }
+    setPads(demoPads);
+    config.displayMode = 1;
+    config.theme = 1;
+    config.brightness = 80;
+    config.mode = 2;
+    config.midiIn = true;
+    serialNumber = 250001;
+    dateCode = 2509;
+    dataAvailable = 7;
+}
+
+QString SimulatedKestal::summary() const
+{
+    return QStringLiteral("fw %1 hw %2 serial %3 date %4 config %5/%6/%7/%8/%9 setlists %10 tracks %11 "
+                          "buttons %12 available %13 test %14")
+        .arg(firmwareVersion)
+        .arg(hardwareVersion)
+        .arg(serialNumber)
+        .arg(dateCode)
+        .arg(config.displayMode)
+        .arg(config.theme)
+        .arg(config.brightness)
+        .arg(config.mode)
+        .arg(config.midiIn ? 1 : 0)
+        .arg(setlists.size())
+        .arg([this] {
+            qsizetype total = 0;
+            for (const setlist& list : setlists)
+                total += list.tracks.size();
+            return total;
+        }())
+        .arg(buttons.size())
+        .arg(dataAvailable)
+        .arg(testMode ? 1 : 0);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "configparams.h"
+#include "pad.h"
+#include "setlist.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+// The device side of the conversation, for development and tests: it takes the
+// frames the program sends and answers them as a Kestal does.
+//
+// Buttons are kept in the device's numbering: groups of nine records of which
+// the middle four (2 to 5) are pads. 80 pads fill 20 groups, so the unit holds
+// 180 button records; the others are plain default records.
+//
+// Saves raise a data-available bit of the ping answer (bit 0 configuration,
+// bit 1 pads, bit 2 setlists); asking for a kind's count (or for the
+// parameters) clears its bit. A unit starts with every bit raised, as a unit
+// whose data the program has not read yet.
+class SimulatedKestal : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SimulatedKestal(QObject* parent = nullptr);
+
+    // Takes one received frame; its answers come out through frameSent.
+    void receive(const QByteArray& frame);
+
+    // Unsolicited test-mode events: a pad press (kind 2) and MIDI input (kind 3).
+    void pressPad(int index);
+    void receiveMidiIn();
+
+    // Faults on request.
+    void failNextEcho();              // the answers to the next command are swallowed
+    void setSilent(bool silent);      // answer nothing at all
+    void sendMalformedNextAnswer();   // the next answer is cut to a frame the program drops
+    void setAnswerDelay(int milliseconds);
+
+    // Seeding and inspection.
+    void setPads(const QList<pad>& pads);
+    // A full unit: 10 setlists of 120 entries, 80 pads, a configuration.
+    void seedDemo();
+    QList<pad> pads() const;
+    int buttonRecordCount() const { return static_cast<int>(buttons.size()); }
+    void raiseDataAvailable(int bits) { dataAvailable |= bits; }
+    int dataAvailableBits() const { return dataAvailable; }
+    bool inTestMode() const { return testMode; }
+    // One line: versions, serial, configuration, counts and flags.
+    QString summary() const;
+
+    ConfigParams config;
+    int apiVersion = 1;
+    int firmwareVersion = 553;
+    int hardwareVersion = 3;
+    quint32 serialNumber = 0;
+    quint32 dateCode = 0;
+    QList<setlist> setlists;
+
+signals:
+    // A complete frame from the device, F0 to F7.
+    void frameSent(QByteArray frame);
+
+private:
+    void answer(int command, const QByteArray& payload = QByteArray());
+    void emitFrame(const QByteArray& frame);
+    void sendSetlist(int index);
+    void handle(int command, const QString& payload);
+
+    QList<pad> buttons;
+    QList<setlist> pendingSetlists;
+    QList<pad> pendingButtons;
+    bool editingButtons = false;
+    int dataAvailable = 7;
+    bool testMode = false;
+    bool swallowNextAnswers = false;
+    bool swallowingAnswers = false;
+    bool silent = false;
+    bool malformNextAnswer = false;
+    int answerDelayMs = 0;
+};
