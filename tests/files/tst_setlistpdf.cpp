@@ -1,5 +1,6 @@
 #include "filemanager.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -72,6 +73,7 @@ private slots:
     void longSetlistGoesOnNextPage();
     void pageSizeIsA2();
     void replacesExistingFile();
+    void unwritablePathWritesNothing();
 
 private:
     // Prints the setlist and returns the PDF's text in reading order.
@@ -227,6 +229,15 @@ void TestSetlistPdf::replacesExistingFile()
     const QString text = simplifiedLines(runTool("pdftotext", {"-layout", path, "-"}));
     QVERIFY2(text.contains("Setlist: Second"), qPrintable(text));
     QVERIFY(!text.contains("First"));
+}
+
+// The caller checks the path beforehand; a path that fails anyway must not
+// bring the program down.
+void TestSetlistPdf::unwritablePathWritesNothing()
+{
+    const QString path = m_folder.filePath(QStringLiteral("missing/setlist.pdf"));
+    m_files.exportSetlistToPDF(path, makeSetlist(0, "Set", concertTracks), true, true, true);
+    QVERIFY(!QFile::exists(path));
 }
 
 QTEST_MAIN(TestSetlistPdf)
