@@ -168,8 +168,8 @@ void Kestal::onConnected()
         outName.clear();
     }
     portName = inName;
-    qCInfo(catKestal).noquote() << "Midi In port name: " << inName << "connected";
-    qCInfo(catKestal).noquote() << "Midi Out port name: " << outName << "connected";
+    qCInfo(catKestal).noquote() << "Midi In port name: " + inName << "connected";
+    qCInfo(catKestal).noquote() << "Midi Out port name: " + outName << "connected";
     const QString masterWord = QStringLiteral("MASTER");
     const bool master = inName.contains(masterWord, Qt::CaseInsensitive)
         && outName.contains(masterWord, Qt::CaseInsensitive);

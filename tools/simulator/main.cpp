@@ -1,0 +1,68 @@
+#include "filemanager.h"
+#include "simulatedkestal.h"
+#include "simulatorconsole.h"
+#include "simulatorports.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace {
+
+bool seedFromDataFile(SimulatedKestal& device, const QString& path, QString& error)
+{
+    FileManager files;
+    QList<setlist> setlists;
+    QList<pad> pads;
+    ConfigParams config;
+    if (!files.importSetlistInJSON(path, setlists) || !files.importPadsInJSON(path, pads)
+        || !files.importConfigInJSON(path, config)) {
+        error = QStringLiteral("cannot read data file ") + path;
+        return false;
+    }
+    device.setlists = setlists.mid(0, MaxSetlists);
+    if (!pads.isEmpty())
+        device.setPads(pads);
+    device.config = config;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kestal-sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("A simulated Kestal on virtual MIDI ports."));
+    parser.addHelpOption();
+    const QCommandLineOption master(QStringLiteral("master"), QStringLiteral("Ports named like a master unit."));
+    const QCommandLineOption spare(QStringLiteral("spare"), QStringLiteral("Ports named like a spare unit (default)."));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Load setlists, pads and configuration."),
+                                  QStringLiteral("file.kcf"));
+    const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("10 setlists of 120 tracks and 80 pads."));
+    const QCommandLineOption delay(QStringLiteral("delay"), QStringLiteral("Answer delay."), QStringLiteral("ms"));
+    parser.addOptions({master, spare, seed, demo, delay});
+    parser.process(application);
+
+    SimulatedKestal device;
+    SimulatorPorts ports(&device, parser.isSet(master) ? QStringLiteral("Kestal Master") : QStringLiteral("Kestal Spare"));
+    SimulatorConsole console(&device, &ports);
+    QObject::connect(&console, &SimulatorConsole::quitRequested, &application, &QCoreApplication::quit);
+
+    QString error;
+    if (parser.isSet(demo))
+        device.seedDemo();
+    if (parser.isSet(seed) && !seedFromDataFile(device, parser.value(seed), error)) {
+        console.print(QStringLiteral("error: ") + error);
+        return 1;
+    }
+    if (parser.isSet(delay))
+        device.setAnswerDelay(parser.value(delay).toInt());
+    if (!ports.plug(error)) {
+        console.print(QStringLiteral("error: ") + error);
+        return 1;
+    }
+    console.print(QStringLiteral("ready"));
+    return application.exec();
+}
