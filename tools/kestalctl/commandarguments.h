@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+// What one command received on the command line: its operands and the flags
+// given (without their leading "--"), with the usage line to show when a
+// command finds an operand it cannot use.
+class CommandArguments {
+public:
+    CommandArguments(QStringList operands, QSet<QString> flags, QString usage);
+
+    const QStringList& operands() const { return operandList; }
+    QString operand(int index) const { return operandList.value(index); }
+    bool hasFlag(const QString& flag) const { return flagSet.contains(flag); }
+
+    // Prints the problem and the usage line; returns the usage exit code.
+    int usageError(const QString& problem) const;
+
+private:
+    QStringList operandList;
+    QSet<QString> flagSet;
+    QString usageLine;
+};
