@@ -10,12 +10,6 @@
 
 namespace {
 
-const QList<QString> AcceptedDeviceNames = {
-    QStringLiteral("Kestal Spare"),
-    QStringLiteral("Kestal Master"),
-    QStringLiteral("Kestal"),
-};
-
 QString stateText(Kestal::KESTAL_STATE state)
 {
     return QString::fromLatin1(QMetaEnum::fromType<Kestal::KESTAL_STATE>().valueToKey(state));
@@ -52,7 +46,7 @@ Kestal::~Kestal()
 
 void Kestal::startDeviceSession(std::unique_ptr<MidiPortBackend> backend)
 {
-    midiManagerObject = new MidiManager(AcceptedDeviceNames, std::move(backend), this);
+    midiManagerObject = new MidiManager(acceptedDeviceNames(), std::move(backend), this);
     connect(midiManagerObject, &MidiManager::midiMessageReceived, this, &Kestal::onMidiMessageReceived);
     connect(midiManagerObject, &MidiManager::midiConnectionStatusChanged, this,
             &Kestal::onMidiConnectionStatusChanged);
@@ -66,6 +60,19 @@ void Kestal::startDeviceSession(std::unique_ptr<MidiPortBackend> backend)
     auto* queueTimer = new QTimer(this);
     connect(queueTimer, &QTimer::timeout, this, &Kestal::processQueue);
     queueTimer->start(QueueIntervalMs);
+}
+
+QList<QString> Kestal::acceptedDeviceNames()
+{
+    return {QStringLiteral("Kestal Spare"), QStringLiteral("Kestal Master"), QStringLiteral("Kestal")};
+}
+
+Kestal::KESTAL_STATE Kestal::portTypeOf(const QString& inputName, const QString& outputName)
+{
+    const QString masterWord = QStringLiteral("MASTER");
+    const bool master = inputName.contains(masterWord, Qt::CaseInsensitive)
+        && outputName.contains(masterWord, Qt::CaseInsensitive);
+    return master ? MASTER : SPARE;
 }
 
 QString Kestal::commandText(int command)
@@ -116,6 +123,7 @@ void Kestal::onExpectedMessageTimeout()
     configRetrievalPending = false;
     padRetrievalPending = false;
     setlistRetrievalPending = false;
+    emit answerTimeout();
 }
 
 void Kestal::onPingTimeout()
@@ -170,10 +178,7 @@ void Kestal::onConnected()
     portName = inName;
     qCInfo(catKestal).noquote() << "Midi In port name: " + inName << "connected";
     qCInfo(catKestal).noquote() << "Midi Out port name: " + outName << "connected";
-    const QString masterWord = QStringLiteral("MASTER");
-    const bool master = inName.contains(masterWord, Qt::CaseInsensitive)
-        && outName.contains(masterWord, Qt::CaseInsensitive);
-    portType = master ? MASTER : SPARE;
+    portType = portTypeOf(inName, outName);
     pingTimer->start(pingIntervalMs);
 }
 

@@ -84,6 +84,21 @@ public:
     }
 
     const QList<QByteArray>& queuedCommands() const { return commandQueue; }
+    // Nothing queued, no answer awaited and no setlist records still on their
+    // way (the device sends them after the echo of their request). A setlist
+    // read cut short counts as running until the next setlist count answer.
+    bool isIdle() const
+    {
+        return commandQueue.isEmpty() && incomingMessages.isEmpty() && !waitingForAnswer
+            && setlistIndex >= setlistCount;
+    }
+    // The number of setlists the device announced for the running or last read.
+    int announcedSetlistCount() const { return setlistCount; }
+
+    // The names under which the device's ports are accepted, in priority order.
+    static QList<QString> acceptedDeviceNames();
+    // MASTER when both port names say so, otherwise SPARE.
+    static KESTAL_STATE portTypeOf(const QString& inputName, const QString& outputName);
     MidiManager* midiManager() const { return midiManagerObject; }
 
     void sendNextCommand();
@@ -120,6 +135,8 @@ signals:
     void setlistListChange();
     void padListChange();
     void testParamChange();
+    // The device did not answer in time; everything queued was dropped.
+    void answerTimeout();
 
 public slots:
     void onMidiMessageReceived(QByteArray message);

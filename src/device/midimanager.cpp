@@ -115,20 +115,32 @@ void MidiManager::checkKestalName()
     }
 }
 
-int MidiManager::findKestalPortIndex(Direction direction, const QString& directionText)
+int MidiManager::matchingPortIndex(const QStringList& portNames, const QList<QString>& acceptedNames,
+                                   QString* matchedName)
 {
-    const QStringList& names = direction == Direction::Input ? inPorts : outPorts;
-    for (const QString& acceptedName : std::as_const(acceptedNames)) {
-        for (int index = 0; index < names.size(); ++index) {
-            if (names.at(index).contains(acceptedName, Qt::CaseInsensitive)) {
-                qCDebug(catMidi).noquote() << directionText + " port found: " + names.at(index)
-                                                  + ". Corresponding device name from list: " + acceptedName;
-                connectedDeviceName = acceptedName;
+    for (const QString& acceptedName : acceptedNames) {
+        for (int index = 0; index < portNames.size(); ++index) {
+            if (portNames.at(index).contains(acceptedName, Qt::CaseInsensitive)) {
+                if (matchedName)
+                    *matchedName = acceptedName;
                 return index;
             }
         }
     }
     return -1;
+}
+
+int MidiManager::findKestalPortIndex(Direction direction, const QString& directionText)
+{
+    const QStringList& names = direction == Direction::Input ? inPorts : outPorts;
+    QString acceptedName;
+    const int index = matchingPortIndex(names, acceptedNames, &acceptedName);
+    if (index == -1)
+        return -1;
+    qCDebug(catMidi).noquote() << directionText + " port found: " + names.at(index)
+                                      + ". Corresponding device name from list: " + acceptedName;
+    connectedDeviceName = acceptedName;
+    return index;
 }
 
 bool MidiManager::anyPortBanned() const

@@ -43,6 +43,11 @@ public:
     int inputPortIndex() const { return inPortIndex; }
     int outputPortIndex() const { return outPortIndex; }
     QString deviceName() const { return connectedDeviceName; }
+    // The port a search would take among these names: the first accepted name,
+    // in list order, that some port name contains (any letter case) picks the
+    // lowest such port. -1 when none matches; matchedName gets the accepted name.
+    static int matchingPortIndex(const QStringList& portNames, const QList<QString>& acceptedNames,
+                                 QString* matchedName = nullptr);
     // The current name of a port, asked of the MIDI system; false when it cannot tell.
     bool inputPortName(int index, QString& name, QString& error) const;
     bool outputPortName(int index, QString& name, QString& error) const;
