@@ -1,0 +1,246 @@
+#include "kestal.h"
+#include "kestaldata.h"
+#include "midimanager.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int StartTimeoutMs = 10000;
+constexpr int ConnectTimeoutMs = 15000;
+constexpr int TransferTimeoutMs = 90000;
+
+// kestal-sim as a child process, driven through its standard input.
+class SimulatorProcess {
+public:
+    bool start(const QStringList& arguments)
+    {
+        process.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/kestal-sim"));
+        process.setArguments(arguments);
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start();
+        return process.waitForStarted(StartTimeoutMs) && waitForLine("ready");
+    }
+
+    bool command(const QString& line, const QString& answer = QString())
+    {
+        process.write((line + QLatin1Char('\n')).toUtf8());
+        process.waitForBytesWritten(1000);
+        return answer.isEmpty() || waitForLine(answer);
+    }
+
+    // The summary line printed by "state".
+    QString state()
+    {
+        return command(QStringLiteral("state"), QStringLiteral("state ")) ? lastLine : QString();
+    }
+
+    ~SimulatorProcess()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.write("quit\n");
+        if (!process.waitForFinished(3000)) {
+            process.kill();
+            process.waitForFinished(1000);
+        }
+    }
+
+private:
+    bool waitForLine(const QString& start)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < StartTimeoutMs) {
+            while (process.canReadLine()) {
+                lastLine = QString::fromUtf8(process.readLine()).trimmed();
+                if (lastLine.startsWith(start))
+                    return true;
+            }
+            if (process.state() == QProcess::NotRunning)
+                return false;
+            process.waitForReadyRead(100);
+        }
+        return false;
+    }
+
+    QProcess process;
+    QString lastLine;
+};
+
+setlist makeSetlist(int number, int trackCount)
+{
+    setlist list;
+    list.type = number % 2 == 0 ? 0 : 3;
+    list.name = QStringLiteral("Written %1").arg(number);
+    for (int entry = 0; entry < trackCount; ++entry) {
+        track song;
+        song.name = QStringLiteral("W%1-%2").arg(number).arg(entry);
+        song.bpm = QString::number(60 + entry);
+        song.length = QString::number(30 + entry);
+        song.key = QStringLiteral("Bbm");
+        song.note = static_cast<quint8>(entry + number);
+        list.tracks.append(song);
+    }
+    return list;
+}
+
+QStringList describe(const QList<setlist>& lists)
+{
+    QStringList texts;
+    for (const setlist& list : lists) {
+        QStringList parts {QString::number(list.type), list.name};
+        for (const track& entry : list.tracks)
+            parts << entry.name << entry.bpm << entry.length << entry.key << QString::number(entry.note);
+        texts << parts.join('|');
+    }
+    return texts;
+}
+
+QStringList describe(const QList<pad>& pads)
+{
+    QStringList texts;
+    for (const pad& button : pads) {
+        QStringList parts {button.name, QString::number(button.color), QString::number(button.short_fct),
+                           QString::number(button.double_fct), QString::number(button.long_fct),
+                           serializeMidiStatusMessage(button.midiInTrig)};
+        for (const midiStatusMessage& message : button.midiInNote)
+            parts << serializeMidiStatusMessage(message);
+        texts << parts.join('|');
+    }
+    return texts;
+}
+
+} // namespace
+
+// The real port manager and session against kestal-sim over a private JACK server.
+class TestDeviceLink : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void connectsAsMasterOrSpare_data();
+    void connectsAsMasterOrSpare();
+    void readsSeededUnit();
+    void writesAndReadsBackWithNothingLost();
+    void seesUnplugAndReplug();
+};
+
+void TestDeviceLink::init()
+{
+    if (qEnvironmentVariableIsEmpty("JACK_DEFAULT_SERVER"))
+        QSKIP("JACK_DEFAULT_SERVER is not set: run through scripts/run-tests.sh, which starts a private JACK server");
+}
+
+void TestDeviceLink::connectsAsMasterOrSpare_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<int>("state");
+    QTest::newRow("spare") << "--spare" << int(Kestal::SPARE);
+    QTest::newRow("master") << "--master" << int(Kestal::MASTER);
+}
+
+void TestDeviceLink::connectsAsMasterOrSpare()
+{
+    QFETCH(QString, option);
+    QFETCH(int, state);
+
+    SimulatorProcess simulator;
+    QVERIFY(simulator.start({option}));
+    Kestal kestal(false, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(int(kestal.state), state, ConnectTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(kestal.deviceFirmwareVersion, 553, ConnectTimeoutMs);
+}
+
+void TestDeviceLink::readsSeededUnit()
+{
+    SimulatorProcess simulator;
+    QVERIFY(simulator.start({QStringLiteral("--spare"), QStringLiteral("--demo")}));
+    Kestal kestal(false, 0);
+    QSignalSpy setlistReads(&kestal, &Kestal::setlistListChange);
+    QSignalSpy padReads(&kestal, &Kestal::padListChange);
+
+    QTRY_COMPARE_WITH_TIMEOUT(setlistReads.count(), 1, TransferTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(padReads.count(), 1, TransferTimeoutMs);
+    const KestalData& data = *kestal.kestalData;
+    QCOMPARE(data.setlists.size(), MaxSetlists);
+    for (const setlist& list : data.setlists)
+        QCOMPARE(list.tracks.size(), MaxTracksPerSetlist);
+    QCOMPARE(data.setlists.at(9).tracks.at(119).name, QStringLiteral("Song 10-120"));
+    QCOMPARE(data.pads.size(), PadCount);
+    QCOMPARE(data.pads.at(79).name, QStringLiteral("Pad 80"));
+    QCOMPARE(data.serialNumber, 250001u);
+    QCOMPARE(data.dateCode, 2509u);
+    QCOMPARE(data.config.brightness, 80u);
+}
+
+void TestDeviceLink::writesAndReadsBackWithNothingLost()
+{
+    SimulatorProcess simulator;
+    QVERIFY(simulator.start({QStringLiteral("--spare")}));
+    Kestal kestal(false, 0);
+    QSignalSpy setlistReads(&kestal, &Kestal::setlistListChange);
+    QSignalSpy padReads(&kestal, &Kestal::padListChange);
+    QSignalSpy configReads(&kestal, &Kestal::configurationChange);
+    QTRY_COMPARE_WITH_TIMEOUT(padReads.count(), 1, TransferTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(setlistReads.count(), 1, TransferTimeoutMs);
+
+    QList<setlist> setlists;
+    for (int number = 0; number < MaxSetlists; ++number)
+        setlists.append(makeSetlist(number, MaxTracksPerSetlist));
+    QList<pad> pads;
+    for (int position = 0; position < PadCount; ++position) {
+        pad button = makeDefaultPad(QStringLiteral("E2E %1").arg(position), static_cast<COLORS>(position % 10));
+        button.short_fct = position % 11;
+        button.double_fct = 197;
+        button.midiInNote[1] = {position, 9, 100, 11, 1};
+        pads.append(button);
+    }
+    const ConfigParams config {3, 0, 55, 4, true};
+
+    QElapsedTimer clock;
+    clock.start();
+    kestal.transferSetlist(setlists);
+    kestal.transferPads(pads);
+    kestal.transferConfiguration(config);
+    QTRY_COMPARE_WITH_TIMEOUT(setlistReads.count(), 2, TransferTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(padReads.count(), 2, TransferTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(kestal.kestalData->config.brightness == 55u, TransferTimeoutMs);
+    qInfo().noquote() << "Full write and read-back took" << clock.elapsed() << "ms";
+
+    QCOMPARE(describe(kestal.kestalData->setlists), describe(setlists));
+    QCOMPARE(describe(kestal.kestalData->pads), describe(pads));
+    QCOMPARE(kestal.kestalData->config.displayMode, 3u);
+    QCOMPARE(kestal.kestalData->config.mode, 4u);
+    QVERIFY(kestal.kestalData->config.midiIn);
+    QVERIFY(simulator.state().contains(QStringLiteral("setlists 10 tracks 1200")));
+}
+
+void TestDeviceLink::seesUnplugAndReplug()
+{
+    SimulatorProcess simulator;
+    QVERIFY(simulator.start({QStringLiteral("--spare")}));
+    Kestal kestal(false, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(kestal.deviceFirmwareVersion, 553, ConnectTimeoutMs);
+
+    QElapsedTimer clock;
+    QVERIFY(simulator.command(QStringLiteral("unplug"), QStringLiteral("unplugged")));
+    clock.start();
+    // One poll period, with room for a loaded machine.
+    QTRY_COMPARE_WITH_TIMEOUT(kestal.state, Kestal::DISCONNECTED, 2 * MidiPollIntervalMs);
+    QVERIFY2(clock.elapsed() <= 2 * MidiPollIntervalMs, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(kestal.kestalData->fwVersion, 0u);
+
+    QVERIFY(simulator.command(QStringLiteral("plug"), QStringLiteral("plugged")));
+    QTRY_COMPARE_WITH_TIMEOUT(kestal.state, Kestal::SPARE, ConnectTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(kestal.kestalData->fwVersion, 553u, ConnectTimeoutMs);
+}
+
+QTEST_GUILESS_MAIN(TestDeviceLink)
+#include "tst_devicelink.moc"
