@@ -1,4 +1,5 @@
 // The flash controller and its worker against the stand-in programmer library.
+#include "cpworker.h"
 #include "cubeprogrammercontroller.h"
 #include "standindevice.h"
 
@@ -54,6 +55,7 @@ private slots:
     void init();
     void cleanupTestCase();
 
+    void temporaryFileHoldsTheSegment();
     void flashWritesSegmentsAndReportsByteProgress();
     void phasesWithAndWithoutMassErase_data();
     void phasesWithAndWithoutMassErase();
@@ -101,6 +103,30 @@ void TestCubeProgrammerController::cleanupTestCase()
 void TestCubeProgrammerController::waitForWorker()
 {
     QTRY_VERIFY_WITH_TIMEOUT(!controller->isWorkerBusy(), flashTimeoutMs);
+}
+
+void TestCubeProgrammerController::temporaryFileHoldsTheSegment()
+{
+    CpWorker worker;
+    const QByteArray bytes = patternBytes(70000, 4);
+    const QString path = worker.writeFirmwareToTempFile(bytes);
+    QVERIFY(!path.isEmpty());
+    QFileInfo info(path);
+    QCOMPARE(info.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    QVERIFY(info.fileName().startsWith(QLatin1String("folvar_fw_")));
+    QVERIFY(info.fileName().endsWith(QLatin1String(".bin")));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+    file.close();
+
+    // Not removed on its own: the worker deletes it after the download.
+    QVERIFY(QFile::exists(path));
+    const QString second = worker.writeFirmwareToTempFile(QByteArray());
+    QVERIFY(!second.isEmpty());
+    QVERIFY(second != path);
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::remove(second));
 }
 
 void TestCubeProgrammerController::flashWritesSegmentsAndReportsByteProgress()
