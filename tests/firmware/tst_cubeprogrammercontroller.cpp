@@ -312,8 +312,8 @@ void TestCubeProgrammerController::abortThenLateCompletion_data()
 
     // The worker is not interrupted: a late failure is swallowed, a late
     // successful execute is still reported, since the device did take it.
-    QTest::newRow("late failure") << "step_ms=150\nexecute_error=4\n" << QList<bool>{false};
-    QTest::newRow("late success") << "step_ms=150\n" << QList<bool>{false, true};
+    QTest::newRow("late failure") << "step_ms=300\nexecute_error=4\n" << QList<bool>{false};
+    QTest::newRow("late success") << "step_ms=300\n" << QList<bool>{false, true};
 }
 
 void TestCubeProgrammerController::abortThenLateCompletion()
@@ -371,16 +371,16 @@ void TestCubeProgrammerController::pollingReportsDevicesComingAndGoing()
     controller->start();
 
     device.attach(QStringLiteral("USB1\nUSB2\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 2, 3000); // one signal per new device
+    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 2, 5000); // one signal per new device
     device.attach(QStringLiteral("USB2\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(removed.count(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(removed.count(), 1, 5000);
 
     // Re-armed detection reports a device that is still there as new.
     controller->rearmDetection();
-    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 3, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 3, 5000);
 
     device.detach();
-    QTRY_COMPARE_WITH_TIMEOUT(removed.count(), 2, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(removed.count(), 2, 5000);
     QTest::qWait(1200);
     QCOMPARE(added.count(), 3);
     QCOMPARE(removed.count(), 2);

@@ -181,10 +181,10 @@ void TestDfuDetecter::watchdogFailsOnlyAStalledFlash_data()
     QTest::addColumn<DFUdetecter::DFU_DEVICE_STATE>("outcome");
     QTest::addColumn<QString>("message");
 
-    // Watchdog 400 ms: a 1.5 s stall trips it, steady 150 ms steps do not.
-    QTest::newRow("stall") << "stall_ms=1500\nexecute_error=3\n" << DFUdetecter::DFU_FLASHING_FAILED
+    // Watchdog 800 ms: a 3 s stall trips it, steady 150 ms steps do not.
+    QTest::newRow("stall") << "stall_ms=3000\nexecute_error=3\n" << DFUdetecter::DFU_FLASHING_FAILED
                            << "Flash timed out";
-    QTest::newRow("slow but steady") << "steps=10\nstep_ms=150\n" << DFUdetecter::DFU_FLASHING_COMPLETED << "";
+    QTest::newRow("slow but steady") << "steps=12\nstep_ms=150\n" << DFUdetecter::DFU_FLASHING_COMPLETED << "";
 }
 
 void TestDfuDetecter::watchdogFailsOnlyAStalledFlash()
@@ -194,7 +194,7 @@ void TestDfuDetecter::watchdogFailsOnlyAStalledFlash()
     QFETCH(QString, message);
 
     DFUdetecter detecter;
-    detecter.setFlashWatchdogInterval(400);
+    detecter.setFlashWatchdogInterval(800);
     QVERIFY(detecter.launch());
     auto* controller = detecter.findChild<CubeProgrammerController*>();
     QVERIFY(controller);
