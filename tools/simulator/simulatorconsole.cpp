@@ -7,7 +7,18 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+bool inputIsPipe()
+{
+    struct stat status {};
+    return ::fstat(STDIN_FILENO, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
+}
+
+} // namespace
 
 SimulatorConsole::SimulatorConsole(SimulatedKestal* device, SimulatorPorts* ports, QObject* parent)
     : QObject(parent)
@@ -30,7 +41,10 @@ void SimulatorConsole::readInput()
     const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (count <= 0) {
         notifier->setEnabled(false);
-        emit quitRequested();
+        // A closed pipe means the program driving the unit is gone; with no
+        // input at all (started in the background, say) the unit keeps running.
+        if (inputIsPipe())
+            emit quitRequested();
         return;
     }
     pending.append(buffer, static_cast<int>(count));

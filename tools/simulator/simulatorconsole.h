@@ -9,7 +9,7 @@ class SimulatorPorts;
 
 // Reads one command per line on standard input and drives the simulated unit:
 // unplug, plug, press N, midi-in, fail-echo, silent, talk, malformed, delay MS,
-// state, quit. End of input quits as well.
+// state, quit. A closed input pipe quits as well.
 class SimulatorConsole : public QObject {
     Q_OBJECT
 
