@@ -3,11 +3,26 @@
 #include "console.h"
 #include "exitcode.h"
 
+#include <QFileInfo>
+
 CommandArguments::CommandArguments(QStringList operands, QSet<QString> flags, QString usage)
     : operandList(std::move(operands))
     , flagSet(std::move(flags))
     , usageLine(std::move(usage))
 {
+}
+
+bool CommandArguments::refuseToReplace(const QStringList& paths) const
+{
+    if (hasFlag(QStringLiteral("force")))
+        return false;
+    for (const QString& path : paths) {
+        if (QFileInfo::exists(path)) {
+            Console::printError(QStringLiteral("%1 already exists. Use --force to replace it.").arg(path));
+            return true;
+        }
+    }
+    return false;
 }
 
 int CommandArguments::usageError(const QString& problem) const

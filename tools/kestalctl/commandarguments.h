@@ -15,6 +15,8 @@ public:
     QString operand(int index) const { return operandList.value(index); }
     bool hasFlag(const QString& flag) const { return flagSet.contains(flag); }
 
+    // True, with a message, when one of the paths exists and --force was not given.
+    bool refuseToReplace(const QStringList& paths) const;
     // Prints the problem and the usage line; returns the usage exit code.
     int usageError(const QString& problem) const;
 

@@ -1,11 +1,28 @@
 #include "commandtable.h"
 
+#include "backupcommand.h"
 #include "containercommand.h"
+#include "identitycommand.h"
+#include "portscommand.h"
+#include "restorecommand.h"
 
 QList<CommandEntry> commandTable()
 {
     const QString force = QStringLiteral("force");
     return {
+        {{QStringLiteral("ports")}, QString(), 0, 0, {},
+         QStringLiteral("list the MIDI ports and the pair taken as a Kestal"), &PortsCommand::run},
+        {{QStringLiteral("backup")}, QStringLiteral("FILE.kcf"), 1, 1, {force},
+         QStringLiteral("read configuration, pads and setlists from the unit into a data file"),
+         &BackupCommand::run},
+        {{QStringLiteral("restore")}, QStringLiteral("FILE.kcf"), 1, 1,
+         {QStringLiteral("setlists"), QStringLiteral("pads"), QStringLiteral("config")},
+         QStringLiteral("write a data file's sections (all when none is named) to the unit and check the "
+                        "read-back"),
+         &RestoreCommand::run},
+        {{QStringLiteral("identity")}, QStringLiteral("SERIAL [DATECODE]"), 1, 2, {},
+         QStringLiteral("write the unit's serial number and date code (default: now, as Unix time)"),
+         &IdentityCommand::run},
         {{QStringLiteral("container"), QStringLiteral("verify")}, QStringLiteral("FILE.kbf"), 1, 1, {},
          QStringLiteral("check a firmware container and summarise it"), &ContainerCommand::verify},
         {{QStringLiteral("container"), QStringLiteral("merge")}, QStringLiteral("BINARY MANIFEST OUT.kbf"), 3, 3,

@@ -110,6 +110,10 @@ void Console::printNote(const QString& text)
 void Console::printProgress(const QString& text)
 {
     QMutexLocker lock(&consoleMutex);
+    static QString shownProgress;
+    if (text == shownProgress)
+        return;
+    shownProgress = text;
     if (!stderrIsTerminal()) {
         writeLine(stderr, text);
         return;

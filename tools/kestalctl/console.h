@@ -15,7 +15,8 @@ public:
     static void printResult(const QString& text);
     static void printError(const QString& text);
     static void printNote(const QString& text);
-    // One line that replaces the previous progress line on a terminal.
+    // One line that replaces the previous progress line on a terminal; the
+    // same text twice in a row is shown once.
     static void printProgress(const QString& text);
 
     static QString lastDefaultLine();

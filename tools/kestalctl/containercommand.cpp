@@ -46,19 +46,6 @@ QString loggedReason()
     return line.isEmpty() ? QStringLiteral("unknown reason") : line;
 }
 
-bool refuseExisting(const QStringList& paths, bool force)
-{
-    if (force)
-        return false;
-    for (const QString& path : paths) {
-        if (QFileInfo::exists(path)) {
-            Console::printError(QStringLiteral("%1 already exists. Use --force to replace it.").arg(path));
-            return true;
-        }
-    }
-    return false;
-}
-
 bool writeWhole(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
@@ -147,7 +134,7 @@ int ContainerCommand::merge(const CommandArguments& arguments)
     const QString binaryPath = arguments.operand(0);
     const QString manifestPath = arguments.operand(1);
     const QString outputPath = arguments.operand(2);
-    if (refuseExisting({outputPath}, arguments.hasFlag(QStringLiteral("force"))))
+    if (arguments.refuseToReplace({outputPath}))
         return ExitFailure;
 
     // Built and checked aside, so that a manifest that does not describe the
@@ -190,7 +177,7 @@ int ContainerCommand::split(const CommandArguments& arguments)
 
     const QString manifestPath = folder.filePath(ManifestFileName);
     const QString binaryPath = folder.filePath(BinaryFileName);
-    if (refuseExisting({manifestPath, binaryPath}, arguments.hasFlag(QStringLiteral("force"))))
+    if (arguments.refuseToReplace({manifestPath, binaryPath}))
         return ExitFailure;
     if (!folder.mkpath(QStringLiteral("."))) {
         Console::printError(QStringLiteral("Cannot create the folder %1. Check its parent's permissions.")

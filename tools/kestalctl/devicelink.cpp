@@ -1,0 +1,127 @@
+#include "devicelink.h"
+
+#include "console.h"
+#include "kestal.h"
+#include "kestaldata.h"
+#include "midimanager.h"
+#include "rtmidiportbackend.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+
+// Records due after an echo may take a moment; a unit silent for longer than
+// the session's own answer time-out has stopped talking.
+constexpr int StallMs = AnswerTimeoutMs + 1000;
+
+bool unitPresent(const Kestal& kestal)
+{
+    return kestal.state == Kestal::MASTER || kestal.state == Kestal::SPARE;
+}
+
+} // namespace
+
+DeviceLink::DeviceLink(QObject* parent)
+    : QObject(parent)
+{
+}
+
+bool DeviceLink::connectUnit()
+{
+    auto backend = std::make_unique<RtMidiPortBackend>();
+    if (!backend->isUsable()) {
+        Console::printError(QString::fromLatin1(NoMidiSystemMessage));
+        return false;
+    }
+    kestal = new Kestal(std::move(backend), this);
+    connect(kestal->midiManager(), &MidiManager::midiMessageReceived, this, &DeviceLink::noteMessageReceived);
+
+    QEventLoop loop;
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(kestal, &Kestal::connectionStatusChange, &loop, [this, &loop] {
+        if (unitPresent(*kestal))
+            loop.quit();
+    });
+    giveUp.start(UnitSearchMs);
+    loop.exec();
+    if (!unitPresent(*kestal)) {
+        Console::printError(QString::fromLatin1(NoUnitMessage));
+        return false;
+    }
+    Console::printNote(QStringLiteral("Kestal found on %1 (%2 unit).")
+                           .arg(kestal->portName, kestal->state == Kestal::MASTER ? QStringLiteral("master")
+                                                                                   : QStringLiteral("spare")));
+    return true;
+}
+
+void DeviceLink::noteMessageReceived()
+{
+    sinceLastMessage.restart();
+}
+
+bool DeviceLink::waitUntilIdle(const std::function<void()>& progress)
+{
+    switch (runUntilIdle(progress)) {
+    case WaitResult::Done:
+        return true;
+    case WaitResult::TimedOut:
+    case WaitResult::Stalled:
+        Console::printError(QStringLiteral("The Kestal did not answer within %1 seconds. Unplug it, plug it in "
+                                           "again and retry; if it keeps happening, try another USB cable or port.")
+                                .arg(AnswerTimeoutMs / 1000));
+        return false;
+    case WaitResult::Lost:
+        Console::printError(QStringLiteral("The Kestal was disconnected during the operation. Plug it in again "
+                                           "and retry."));
+        return false;
+    }
+    return false;
+}
+
+DeviceLink::WaitResult DeviceLink::runUntilIdle(const std::function<void()>& progress)
+{
+    QEventLoop loop;
+    WaitResult result = WaitResult::Done;
+    const auto finish = [&loop, &result](WaitResult outcome) {
+        result = outcome;
+        loop.quit();
+    };
+    const QMetaObject::Connection timeoutWatch =
+        connect(kestal, &Kestal::answerTimeout, &loop, [&finish] { finish(WaitResult::TimedOut); });
+    QTimer check;
+    // A disconnection empties the queue: presence is checked before idleness.
+    connect(&check, &QTimer::timeout, &loop, [&] {
+        if (progress)
+            progress();
+        if (!unitPresent(*kestal))
+            finish(WaitResult::Lost);
+        else if (kestal->isIdle())
+            finish(WaitResult::Done);
+        else if (sinceLastMessage.hasExpired(StallMs))
+            finish(WaitResult::Stalled);
+    });
+    sinceLastMessage.restart();
+    check.start(IdleCheckMs);
+    loop.exec();
+    disconnect(timeoutWatch);
+    return result;
+}
+
+bool DeviceLink::readConfiguration()
+{
+    kestal->retrieveConfiguration();
+    return waitUntilIdle();
+}
+
+QString DeviceLink::unitDescription() const
+{
+    const KestalData& data = *kestal->kestalData;
+    return QStringLiteral("serial %1, date code %2, firmware %3, hardware %4")
+        .arg(data.serialNumber)
+        .arg(data.dateCode)
+        .arg(data.fwVersion)
+        .arg(data.hwVersion);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "configparams.h"
+#include "pad.h"
+#include "setlist.h"
+
+#include <QList>
+#include <QString>
+
+class CommandArguments;
+class DeviceLink;
+class ReadBackCheck;
+
+// Writes the sections of a data file to the connected unit, reads them back
+// and reports every difference between what was sent and what came back.
+class RestoreCommand {
+public:
+    static int run(const CommandArguments& arguments);
+
+private:
+    // The sections of the file, by the window's rules: setlists when at least
+    // one, pads when exactly 80, the configuration when all five values are there.
+    struct Sections {
+        bool hasSetlists = false;
+        bool hasPads = false;
+        bool hasConfig = false;
+        QList<setlist> setlists;
+        QList<pad> pads;
+        ConfigParams config;
+    };
+
+    static bool readSections(const QString& path, Sections& sections);
+    static bool chooseSections(const CommandArguments& arguments, Sections& sections);
+    static QList<setlist> setlistsToSend(const QList<setlist>& setlists);
+    static bool restoreSetlists(DeviceLink& link, const QList<setlist>& setlists, ReadBackCheck& check);
+    static bool restorePads(DeviceLink& link, const QList<pad>& pads, ReadBackCheck& check);
+    static bool restoreConfiguration(DeviceLink& link, const ConfigParams& config, ReadBackCheck& check);
+};
