@@ -1,0 +1,296 @@
+#include "filemanager.h"
+#include "kestalctlrun.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+// kestalctl's container commands and its command line, run as a user would.
+class TestKestalctlContainers : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void verify_data();
+    void verify();
+    void mergeThenSplitRebuildsTheContainer();
+    void mergeKeepsNoContainerTheManifestDoesNotDescribe();
+    void refusesToReplaceFilesWithoutForce_data();
+    void refusesToReplaceFilesWithoutForce();
+    void usageErrors_data();
+    void usageErrors();
+    void helpListsTheCommands();
+
+private:
+    QString path(const QString& name) const { return folder.filePath(name); }
+    static QByteArray container(const QJsonObject& manifest, const QByteArray& blob);
+    void writeFile(const QString& name, const QByteArray& bytes) const;
+    static QJsonObject multiSegmentManifest(const QByteArray& first, const QByteArray& second);
+
+    QTemporaryDir folder;
+    QByteArray bootloader;
+    QByteArray application;
+};
+
+QByteArray TestKestalctlContainers::container(const QJsonObject& manifest, const QByteArray& blob)
+{
+    const QByteArray manifestText = QJsonDocument(manifest).toJson(QJsonDocument::Compact);
+    char length[4];
+    qToBigEndian<qint32>(static_cast<qint32>(manifestText.size()), length);
+    return QByteArray(length, 4) + manifestText + blob;
+}
+
+void TestKestalctlContainers::writeFile(const QString& name, const QByteArray& bytes) const
+{
+    QFile file(path(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QJsonObject TestKestalctlContainers::multiSegmentManifest(const QByteArray& first, const QByteArray& second)
+{
+    const auto segment = [](const QString& name, const QString& address, const QByteArray& data) {
+        return QJsonObject {
+            {QStringLiteral("name"), name},
+            {QStringLiteral("address"), address},
+            {QStringLiteral("size"), data.size()},
+            {QStringLiteral("sha256"),
+             QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex())},
+        };
+    };
+    return QJsonObject {
+        {QStringLiteral("version"), 553},
+        {QStringLiteral("type"), QStringLiteral("BIN_MULTI")},
+        {QStringLiteral("segments"),
+         QJsonArray {segment(QStringLiteral("bootloader"), QStringLiteral("0x08000000"), first),
+                     segment(QStringLiteral("application"), QStringLiteral("0x08010000"), second)}},
+    };
+}
+
+void TestKestalctlContainers::initTestCase()
+{
+    QVERIFY(folder.isValid());
+    for (int index = 0; index < 300; ++index)
+        bootloader.append(static_cast<char>(index * 7));
+    for (int index = 0; index < 1000; ++index)
+        application.append(static_cast<char>(index * 13 + 1));
+
+    const QByteArray multi = container(multiSegmentManifest(bootloader, application), bootloader + application);
+    writeFile(QStringLiteral("multi.kbf"), multi);
+    QByteArray flipped = multi;
+    flipped[flipped.size() - 10] = static_cast<char>(flipped.at(flipped.size() - 10) ^ 0x01);
+    writeFile(QStringLiteral("multi-corrupted.kbf"), flipped);
+    writeFile(QStringLiteral("multi-truncated.kbf"), multi.left(multi.size() - 1));
+    writeFile(QStringLiteral("cut-in-manifest.kbf"), multi.left(20));
+
+    const QJsonObject singleManifest {
+        {QStringLiteral("version"), 402},
+        {QStringLiteral("type"), QStringLiteral("official")},
+        {QStringLiteral("crc"), static_cast<double>(calculateCRC32(application))},
+    };
+    const QByteArray single = container(singleManifest, application);
+    writeFile(QStringLiteral("single.kbf"), single);
+    QByteArray singleFlipped = single;
+    singleFlipped[single.size() - 1] = static_cast<char>(single.at(single.size() - 1) ^ 0x80);
+    writeFile(QStringLiteral("single-corrupted.kbf"), singleFlipped);
+    writeFile(QStringLiteral("single-truncated.kbf"), single.left(single.size() - 100));
+
+    writeFile(QStringLiteral("app.bin"), application);
+    writeFile(QStringLiteral("app.json"), QJsonDocument(singleManifest).toJson());
+}
+
+void TestKestalctlContainers::verify_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("stdoutParts");
+    QTest::addColumn<QString>("stderrPart");
+
+    const QString sha = QString::fromLatin1(QCryptographicHash::hash(application, QCryptographicHash::Sha256).toHex());
+    QTest::newRow("good, two segments")
+        << "multi.kbf" << 0
+        << QStringList {"valid firmware container", "version 553", "type BIN_MULTI", "2 segment(s), 1300 bytes",
+                        "segment 1 \"bootloader\": address 0x08000000, 300 bytes, sha256 ",
+                        "segment 2 \"application\": address 0x08010000, 1000 bytes, sha256 " + sha}
+        << QString();
+    QTest::newRow("good, single image")
+        << "single.kbf" << 0
+        << QStringList {"version 402", "type official",
+                        QStringLiteral("segment 1: address 0x08000000, 1000 bytes, crc32 0x%1")
+                            .arg(QString::number(calculateCRC32(application), 16).rightJustified(8, '0').toUpper())}
+        << QString();
+    QTest::newRow("corrupted segment") << "multi-corrupted.kbf" << 1 << QStringList()
+                                       << "multi-corrupted.kbf is not a valid firmware container: SHA256 mismatch "
+                                          "for segment \"application\"";
+    QTest::newRow("truncated blob") << "multi-truncated.kbf" << 1 << QStringList()
+                                    << "multi-truncated.kbf is not a valid firmware container: Segment 1 exceeds "
+                                       "blob size";
+    QTest::newRow("cut inside the manifest") << "cut-in-manifest.kbf" << 1 << QStringList()
+                                             << "is not a valid firmware container: Failed to parse manifest JSON";
+    QTest::newRow("corrupted single image") << "single-corrupted.kbf" << 1 << QStringList()
+                                            << "is not a valid firmware container: CRC32 mismatch";
+    QTest::newRow("truncated single image") << "single-truncated.kbf" << 1 << QStringList()
+                                            << "is not a valid firmware container: CRC32 mismatch";
+    QTest::newRow("missing file") << "absent.kbf" << 1 << QStringList()
+                                  << "is not a valid firmware container: Failed to open merged file";
+}
+
+void TestKestalctlContainers::verify()
+{
+    QFETCH(QString, file);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, stdoutParts);
+    QFETCH(QString, stderrPart);
+
+    const KestalctlRun run = KestalctlRun::start({QStringLiteral("container"), QStringLiteral("verify"), file},
+                                                 folder.path());
+    QVERIFY2(run.exitCode == exitCode, qPrintable(run.describe()));
+    for (const QString& part : stdoutParts)
+        QVERIFY2(run.out.contains(part), qPrintable(part + QStringLiteral(" not in\n") + run.describe()));
+    if (exitCode != 0) {
+        QVERIFY2(run.out.isEmpty(), qPrintable(run.describe()));
+        QVERIFY2(run.err.contains(stderrPart), qPrintable(run.describe()));
+    }
+}
+
+void TestKestalctlContainers::mergeThenSplitRebuildsTheContainer()
+{
+    writeFile(QStringLiteral("parts.bin"), bootloader + application);
+    writeFile(QStringLiteral("parts.json"), QJsonDocument(multiSegmentManifest(bootloader, application)).toJson());
+    const KestalctlRun merged = KestalctlRun::start(
+        {"container", "merge", "parts.bin", "parts.json", "merged.kbf"}, folder.path());
+    QVERIFY2(merged.exitCode == 0, qPrintable(merged.describe()));
+    QVERIFY(merged.out.contains("merged.kbf: valid firmware container"));
+
+    const KestalctlRun split = KestalctlRun::start({"container", "split", "merged.kbf", "halves/new"}, folder.path());
+    QVERIFY2(split.exitCode == 0, qPrintable(split.describe()));
+    const KestalctlRun remerged = KestalctlRun::start(
+        {"container", "merge", "halves/new/binary.bin", "halves/new/manifest.json", "again.kbf"}, folder.path());
+    QVERIFY2(remerged.exitCode == 0, qPrintable(remerged.describe()));
+
+    FileManager files;
+    QJsonDocument firstManifest;
+    QJsonDocument secondManifest;
+    FirmwarePackage first;
+    FirmwarePackage second;
+    QVERIFY(files.unmergeFiles(path("merged.kbf"), firstManifest, first));
+    QVERIFY(files.unmergeFiles(path("again.kbf"), secondManifest, second));
+    QCOMPARE(secondManifest, firstManifest);
+    QCOMPARE(second.segments.size(), 2);
+    for (int index = 0; index < 2; ++index) {
+        QCOMPARE(second.segments.at(index).address, first.segments.at(index).address);
+        QCOMPARE(second.segments.at(index).data, first.segments.at(index).data);
+    }
+}
+
+void TestKestalctlContainers::mergeKeepsNoContainerTheManifestDoesNotDescribe()
+{
+    writeFile(QStringLiteral("kept.kbf"), QByteArrayLiteral("earlier container"));
+    writeFile(QStringLiteral("other.bin"), bootloader);
+    const KestalctlRun fresh = KestalctlRun::start({"container", "merge", "other.bin", "app.json", "never.kbf"},
+                                                   folder.path());
+    QVERIFY2(fresh.exitCode == 1, qPrintable(fresh.describe()));
+    QVERIFY(fresh.err.contains("never.kbf was not written: the manifest app.json does not describe the binary "
+                               "other.bin: CRC32 mismatch"));
+    QVERIFY(!QFile::exists(path("never.kbf")));
+
+    const KestalctlRun forced = KestalctlRun::start(
+        {"container", "merge", "other.bin", "app.json", "kept.kbf", "--force"}, folder.path());
+    QVERIFY2(forced.exitCode == 1, qPrintable(forced.describe()));
+    QFile kept(path("kept.kbf"));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArrayLiteral("earlier container"));
+    QCOMPARE(QDir(folder.path()).entryList({".kestalctl-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+}
+
+void TestKestalctlContainers::refusesToReplaceFilesWithoutForce_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("existing");
+
+    QTest::newRow("merge output") << QStringList {"container", "merge", "app.bin", "app.json", "taken.kbf"}
+                                  << "taken.kbf";
+    QTest::newRow("split manifest") << QStringList {"container", "split", "single.kbf", "taken-dir"}
+                                    << "taken-dir/manifest.json";
+    QTest::newRow("split binary") << QStringList {"container", "split", "single.kbf", "taken-bin"}
+                                  << "taken-bin/binary.bin";
+}
+
+void TestKestalctlContainers::refusesToReplaceFilesWithoutForce()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, existing);
+
+    QVERIFY(QDir(folder.path()).mkpath(QFileInfo(path(existing)).path()));
+    writeFile(existing, QByteArrayLiteral("keep me"));
+    const KestalctlRun refused = KestalctlRun::start(arguments, folder.path());
+    QVERIFY2(refused.exitCode == 1, qPrintable(refused.describe()));
+    QVERIFY(refused.err.contains(existing + " already exists. Use --force to replace it."));
+    QFile untouched(path(existing));
+    QVERIFY(untouched.open(QIODevice::ReadOnly));
+    QCOMPARE(untouched.readAll(), QByteArrayLiteral("keep me"));
+    untouched.close();
+
+    const KestalctlRun forced = KestalctlRun::start(arguments + QStringList {"--force"}, folder.path());
+    QVERIFY2(forced.exitCode == 0, qPrintable(forced.describe()));
+    QVERIFY(untouched.open(QIODevice::ReadOnly));
+    QVERIFY(untouched.readAll() != QByteArrayLiteral("keep me"));
+}
+
+void TestKestalctlContainers::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no command") << QStringList() << "No command given.";
+    QTest::newRow("unknown command") << QStringList {"frobnicate"} << "Unknown command \"frobnicate\".";
+    QTest::newRow("group without command") << QStringList {"container"} << "needs one of: verify, merge, split.";
+    QTest::newRow("unknown container command") << QStringList {"container", "check", "a.kbf"}
+                                               << "Unknown container command \"check\"";
+    QTest::newRow("missing operand") << QStringList {"container", "merge", "a.bin", "a.json"}
+                                     << "Usage: kestalctl container merge BINARY MANIFEST OUT.kbf [--force]";
+    QTest::newRow("extra operand") << QStringList {"container", "verify", "a.kbf", "b.kbf"}
+                                   << "Too many arguments: \"b.kbf\".";
+    QTest::newRow("unknown option") << QStringList {"backup", "a.kcf", "--all"} << "Unknown option \"--all\".";
+    QTest::newRow("option of another command") << QStringList {"container", "verify", "a.kbf", "--force"}
+                                               << "Unknown option \"--force\".";
+    QTest::newRow("serial not a number") << QStringList {"identity", "12x"} << "SERIAL must be a whole number";
+    QTest::newRow("serial above 32 bits") << QStringList {"identity", "4294967296"}
+                                          << "SERIAL must be a whole number from 0 to 4294967295";
+    QTest::newRow("negative serial") << QStringList {"identity", "--", "-1"} << "SERIAL must be a whole number";
+    QTest::newRow("date code in hex") << QStringList {"identity", "41", "0x10"} << "DATECODE must be a whole number";
+}
+
+// A usage error never reaches the device or the files: exit code 2 at once.
+void TestKestalctlContainers::usageErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+
+    const KestalctlRun run = KestalctlRun::start(arguments, folder.path(), 5000);
+    QVERIFY2(run.exitCode == 2, qPrintable(run.describe()));
+    QVERIFY2(run.err.contains(message), qPrintable(run.describe()));
+    QVERIFY(run.out.isEmpty());
+}
+
+void TestKestalctlContainers::helpListsTheCommands()
+{
+    const KestalctlRun help = KestalctlRun::start({"--help"});
+    QVERIFY2(help.exitCode == 0, qPrintable(help.describe()));
+    for (const char* usage : {"ports", "backup FILE.kcf", "restore FILE.kcf [--setlists] [--pads] [--config]",
+                              "container verify FILE.kbf", "identity SERIAL [DATECODE]"})
+        QVERIFY2(help.out.contains(QLatin1String(usage)), usage);
+
+    const KestalctlRun commandHelp = KestalctlRun::start({"container", "split", "--help"});
+    QCOMPARE(commandHelp.exitCode, 0);
+    QVERIFY(commandHelp.out.startsWith("Usage: kestalctl container split FILE.kbf DIR [--force]"));
+}
+
+QTEST_GUILESS_MAIN(TestKestalctlContainers)
+#include "tst_kestalctlcontainers.moc"
