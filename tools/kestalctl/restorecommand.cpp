@@ -53,10 +53,6 @@ bool RestoreCommand::readSections(const QString& path, Sections& sections)
     sections.hasSetlists = files.importSetlistInJSON(path, sections.setlists) && !sections.setlists.isEmpty();
     sections.hasPads = files.importPadsInJSON(path, sections.pads) && sections.pads.size() == PadCount;
     sections.hasConfig = files.importConfigInJSON(path, sections.config);
-    if (!sections.hasSetlists && !sections.hasPads && !sections.hasConfig) {
-        Console::printError(QStringLiteral("%1: File does not contain setlists, pads or config").arg(path));
-        return false;
-    }
     return true;
 }
 
@@ -87,9 +83,15 @@ bool RestoreCommand::chooseSections(const CommandArguments& arguments, Sections&
         } else if (!choice.present && anyNamed) {
             Console::printError(choice.missing + QStringLiteral(" Nothing was written to the unit."));
             return false;
-        } else if (!choice.present) {
-            Console::printNote(QStringLiteral("Skipping %1: %2").arg(choice.flag, choice.missing));
         }
+    }
+    if (!sections.hasSetlists && !sections.hasPads && !sections.hasConfig) {
+        Console::printError(QStringLiteral("%1: File does not contain setlists, pads or config").arg(path));
+        return false;
+    }
+    for (const Choice& choice : choices) {
+        if (!anyNamed && !choice.present)
+            Console::printNote(QStringLiteral("Skipping %1: %2").arg(choice.flag, choice.missing));
     }
     return true;
 }

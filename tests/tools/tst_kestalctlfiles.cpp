@@ -11,8 +11,9 @@
 #include <QTest>
 #include <QtEndian>
 
-// kestalctl's container commands and its command line, run as a user would.
-class TestKestalctlContainers : public QObject {
+// kestalctl's work on files (firmware containers, the data file checks before a
+// restore) and its command line, run as a user would. No device is needed.
+class TestKestalctlFiles : public QObject {
     Q_OBJECT
 
 private slots:
@@ -23,6 +24,8 @@ private slots:
     void mergeKeepsNoContainerTheManifestDoesNotDescribe();
     void refusesToReplaceFilesWithoutForce_data();
     void refusesToReplaceFilesWithoutForce();
+    void restoreRefusesFileBeforeTouchingTheUnit_data();
+    void restoreRefusesFileBeforeTouchingTheUnit();
     void usageErrors_data();
     void usageErrors();
     void helpListsTheCommands();
@@ -38,7 +41,7 @@ private:
     QByteArray application;
 };
 
-QByteArray TestKestalctlContainers::container(const QJsonObject& manifest, const QByteArray& blob)
+QByteArray TestKestalctlFiles::container(const QJsonObject& manifest, const QByteArray& blob)
 {
     const QByteArray manifestText = QJsonDocument(manifest).toJson(QJsonDocument::Compact);
     char length[4];
@@ -46,14 +49,14 @@ QByteArray TestKestalctlContainers::container(const QJsonObject& manifest, const
     return QByteArray(length, 4) + manifestText + blob;
 }
 
-void TestKestalctlContainers::writeFile(const QString& name, const QByteArray& bytes) const
+void TestKestalctlFiles::writeFile(const QString& name, const QByteArray& bytes) const
 {
     QFile file(path(name));
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-QJsonObject TestKestalctlContainers::multiSegmentManifest(const QByteArray& first, const QByteArray& second)
+QJsonObject TestKestalctlFiles::multiSegmentManifest(const QByteArray& first, const QByteArray& second)
 {
     const auto segment = [](const QString& name, const QString& address, const QByteArray& data) {
         return QJsonObject {
@@ -73,7 +76,7 @@ QJsonObject TestKestalctlContainers::multiSegmentManifest(const QByteArray& firs
     };
 }
 
-void TestKestalctlContainers::initTestCase()
+void TestKestalctlFiles::initTestCase()
 {
     QVERIFY(folder.isValid());
     for (int index = 0; index < 300; ++index)
@@ -105,7 +108,7 @@ void TestKestalctlContainers::initTestCase()
     writeFile(QStringLiteral("app.json"), QJsonDocument(singleManifest).toJson());
 }
 
-void TestKestalctlContainers::verify_data()
+void TestKestalctlFiles::verify_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("exitCode");
@@ -141,7 +144,7 @@ void TestKestalctlContainers::verify_data()
                                   << "is not a valid firmware container: Failed to open merged file";
 }
 
-void TestKestalctlContainers::verify()
+void TestKestalctlFiles::verify()
 {
     QFETCH(QString, file);
     QFETCH(int, exitCode);
@@ -159,7 +162,7 @@ void TestKestalctlContainers::verify()
     }
 }
 
-void TestKestalctlContainers::mergeThenSplitRebuildsTheContainer()
+void TestKestalctlFiles::mergeThenSplitRebuildsTheContainer()
 {
     writeFile(QStringLiteral("parts.bin"), bootloader + application);
     writeFile(QStringLiteral("parts.json"), QJsonDocument(multiSegmentManifest(bootloader, application)).toJson());
@@ -189,7 +192,7 @@ void TestKestalctlContainers::mergeThenSplitRebuildsTheContainer()
     }
 }
 
-void TestKestalctlContainers::mergeKeepsNoContainerTheManifestDoesNotDescribe()
+void TestKestalctlFiles::mergeKeepsNoContainerTheManifestDoesNotDescribe()
 {
     writeFile(QStringLiteral("kept.kbf"), QByteArrayLiteral("earlier container"));
     writeFile(QStringLiteral("other.bin"), bootloader);
@@ -209,7 +212,7 @@ void TestKestalctlContainers::mergeKeepsNoContainerTheManifestDoesNotDescribe()
     QCOMPARE(QDir(folder.path()).entryList({".kestalctl-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
 }
 
-void TestKestalctlContainers::refusesToReplaceFilesWithoutForce_data()
+void TestKestalctlFiles::refusesToReplaceFilesWithoutForce_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("existing");
@@ -222,7 +225,7 @@ void TestKestalctlContainers::refusesToReplaceFilesWithoutForce_data()
                                   << "taken-bin/binary.bin";
 }
 
-void TestKestalctlContainers::refusesToReplaceFilesWithoutForce()
+void TestKestalctlFiles::refusesToReplaceFilesWithoutForce()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, existing);
@@ -243,7 +246,51 @@ void TestKestalctlContainers::refusesToReplaceFilesWithoutForce()
     QVERIFY(untouched.readAll() != QByteArrayLiteral("keep me"));
 }
 
-void TestKestalctlContainers::usageErrors_data()
+void TestKestalctlFiles::restoreRefusesFileBeforeTouchingTheUnit_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("message");
+
+    FileManager files;
+    setlist list;
+    list.name = QStringLiteral("Only");
+    QVERIFY(files.writeDataFile(path("setlists-only.kcf"), files.formatSetlistToJSON({list}), {}, {}));
+    QVERIFY(files.writeDataFile(path("79-pads.kcf"), {}, files.formatPadsToJSON(QList<pad>(79)), {}));
+    QJsonObject fourKeys = files.formatConfigToJSON(ConfigParams());
+    fourKeys.remove(QStringLiteral("theme"));
+    QVERIFY(files.writeDataFile(path("four-keys.kcf"), files.formatSetlistToJSON({list}), {}, fourKeys));
+    writeFile(QStringLiteral("array.kcf"), QByteArrayLiteral("[]"));
+    writeFile(QStringLiteral("empty.kcf"), QByteArrayLiteral("{}"));
+
+    QTest::newRow("missing file") << "absent.kcf" << QStringList() << "Cannot read absent.kcf";
+    QTest::newRow("not an object") << "array.kcf" << QStringList()
+                                   << "array.kcf: File does not contain setlists, pads or config";
+    QTest::newRow("no section") << "empty.kcf" << QStringList()
+                                << "empty.kcf: File does not contain setlists, pads or config";
+    QTest::newRow("pads asked, none there") << "setlists-only.kcf" << QStringList {"--pads"}
+                                            << "setlists-only.kcf holds no complete set of 80 pads (found 0). "
+                                               "Nothing was written to the unit.";
+    QTest::newRow("79 pads") << "79-pads.kcf" << QStringList {"--pads"}
+                             << "holds no complete set of 80 pads (found 79)";
+    QTest::newRow("configuration with four values") << "four-keys.kcf" << QStringList {"--setlists", "--config"}
+                                                    << "four-keys.kcf holds no complete configuration.";
+}
+
+// These end before any MIDI port is opened, so no unit and no MIDI system is needed.
+void TestKestalctlFiles::restoreRefusesFileBeforeTouchingTheUnit()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, options);
+    QFETCH(QString, message);
+
+    const KestalctlRun run = KestalctlRun::start(QStringList {"restore", file} + options, folder.path(), 5000);
+    QVERIFY2(run.exitCode == 1, qPrintable(run.describe()));
+    QVERIFY2(run.err.contains(message), qPrintable(run.describe()));
+    QVERIFY2(!run.err.contains("Kestal found"), qPrintable(run.describe()));
+}
+
+void TestKestalctlFiles::usageErrors_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
@@ -268,7 +315,7 @@ void TestKestalctlContainers::usageErrors_data()
 }
 
 // A usage error never reaches the device or the files: exit code 2 at once.
-void TestKestalctlContainers::usageErrors()
+void TestKestalctlFiles::usageErrors()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
@@ -279,7 +326,7 @@ void TestKestalctlContainers::usageErrors()
     QVERIFY(run.out.isEmpty());
 }
 
-void TestKestalctlContainers::helpListsTheCommands()
+void TestKestalctlFiles::helpListsTheCommands()
 {
     const KestalctlRun help = KestalctlRun::start({"--help"});
     QVERIFY2(help.exitCode == 0, qPrintable(help.describe()));
@@ -292,5 +339,5 @@ void TestKestalctlContainers::helpListsTheCommands()
     QVERIFY(commandHelp.out.startsWith("Usage: kestalctl container split FILE.kbf DIR [--force]"));
 }
 
-QTEST_GUILESS_MAIN(TestKestalctlContainers)
-#include "tst_kestalctlcontainers.moc"
+QTEST_GUILESS_MAIN(TestKestalctlFiles)
+#include "tst_kestalctlfiles.moc"
