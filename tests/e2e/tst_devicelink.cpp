@@ -1,3 +1,4 @@
+#include "filemanager.h"
 #include "kestal.h"
 #include "kestaldata.h"
 #include "midimanager.h"
@@ -6,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -130,6 +132,7 @@ private slots:
     void readsSeededUnit();
     void writesAndReadsBackWithNothingLost();
     void seesUnplugAndReplug();
+    void simulatorSeedsFromDataFile();
 };
 
 void TestDeviceLink::init()
@@ -240,6 +243,24 @@ void TestDeviceLink::seesUnplugAndReplug()
     QVERIFY(simulator.command(QStringLiteral("plug"), QStringLiteral("plugged")));
     QTRY_COMPARE_WITH_TIMEOUT(kestal.state, Kestal::SPARE, ConnectTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(kestal.kestalData->fwVersion, 553u, ConnectTimeoutMs);
+}
+
+void TestDeviceLink::simulatorSeedsFromDataFile()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("seed.kcf"));
+    FileManager files;
+    const QList<setlist> setlists = {makeSetlist(0, 3), makeSetlist(1, 5)};
+    QList<pad> pads(PadCount, makeDefaultPad(QStringLiteral("Seeded"), GREEN));
+    const ConfigParams config {2, 1, 60, 3, true};
+    QVERIFY(files.writeDataFile(path, files.formatSetlistToJSON(setlists), files.formatPadsToJSON(pads),
+                                files.formatConfigToJSON(config)));
+
+    SimulatorProcess simulator;
+    QVERIFY(simulator.start({QStringLiteral("--seed"), path}));
+    const QString state = simulator.state();
+    QVERIFY2(state.contains(QStringLiteral("config 2/1/60/3/1 setlists 2 tracks 8 buttons 180")), qPrintable(state));
 }
 
 QTEST_GUILESS_MAIN(TestDeviceLink)

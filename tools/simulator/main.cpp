@@ -13,16 +13,17 @@ bool seedFromDataFile(SimulatedKestal& device, const QString& path, QString& err
     FileManager files;
     QList<setlist> setlists;
     QList<pad> pads;
-    ConfigParams config;
-    if (!files.importSetlistInJSON(path, setlists) || !files.importPadsInJSON(path, pads)
-        || !files.importConfigInJSON(path, config)) {
+    if (!files.importSetlistInJSON(path, setlists) || !files.importPadsInJSON(path, pads)) {
         error = QStringLiteral("cannot read data file ") + path;
         return false;
     }
     device.setlists = setlists.mid(0, MaxSetlists);
     if (!pads.isEmpty())
         device.setPads(pads);
-    device.config = config;
+    // A file saved without its configuration section leaves the unit's own.
+    ConfigParams config;
+    if (files.importConfigInJSON(path, config))
+        device.config = config;
     return true;
 }
 
