@@ -1,0 +1,294 @@
+#include "filemanager.h"
+#include "kestalctlrun.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr int SimulatorTimeoutMs = 10000;
+constexpr int LongRunTimeoutMs = 180000;
+const QString NoUnit = QStringLiteral("No Kestal found on the MIDI ports. Plug it in (USB) and try again.");
+
+// kestal-sim as a child process: a unit on the MIDI ports, driven through its
+// standard input.
+class SimulatedUnit {
+public:
+    ~SimulatedUnit() { stop(); }
+
+    bool start(const QStringList& arguments)
+    {
+        process.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/kestal-sim"));
+        process.setArguments(arguments);
+        process.start();
+        return process.waitForStarted(SimulatorTimeoutMs) && waitForLine(QStringLiteral("ready"));
+    }
+
+    void send(const QString& line)
+    {
+        process.write((line + QLatin1Char('\n')).toUtf8());
+        process.waitForBytesWritten(1000);
+    }
+
+    // The simulator's one-line summary: versions, serial, configuration, counts.
+    QString state()
+    {
+        send(QStringLiteral("state"));
+        return waitForLine(QStringLiteral("state ")) ? lastLine : QString();
+    }
+
+    void stop()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        send(QStringLiteral("quit"));
+        if (!process.waitForFinished(3000)) {
+            process.kill();
+            process.waitForFinished(1000);
+        }
+    }
+
+private:
+    bool waitForLine(const QString& start)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < SimulatorTimeoutMs) {
+            while (process.canReadLine()) {
+                lastLine = QString::fromUtf8(process.readLine()).trimmed();
+                if (lastLine.startsWith(start))
+                    return true;
+            }
+            if (process.state() == QProcess::NotRunning)
+                return false;
+            process.waitForReadyRead(100);
+        }
+        return false;
+    }
+
+    QProcess process;
+    QString lastLine;
+};
+
+QJsonDocument readJson(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()) : QJsonDocument();
+}
+
+} // namespace
+
+// kestalctl's device commands against the simulated Kestal on the private JACK
+// server that scripts/run-tests.sh starts.
+class TestKestalctlDevice : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void noUnit_data();
+    void noUnit();
+    void portsNamesThePair_data();
+    void portsNamesThePair();
+    void backupThenRestoreLosesNothing();
+    void restoreReportsWhatTheUnitChanged();
+    void identity_data();
+    void identity();
+    void silentUnitEndsWithAMessage();
+    void unplugDuringRestoreEndsWithAMessage();
+
+private:
+    QString path(const QString& name) const { return folder.filePath(name); }
+    KestalctlRun kestalctl(const QStringList& arguments, int timeoutMs = LongRunTimeoutMs) const
+    {
+        return KestalctlRun::start(arguments, folder.path(), timeoutMs);
+    }
+
+    QTemporaryDir folder;
+};
+
+void TestKestalctlDevice::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("JACK_DEFAULT_SERVER"))
+        QSKIP("No private JACK server: run through scripts/run-tests.sh");
+    QVERIFY(folder.isValid());
+}
+
+void TestKestalctlDevice::noUnit_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("ports") << QStringList {"ports"};
+    QTest::newRow("backup") << QStringList {"backup", "nothing.kcf"};
+}
+
+void TestKestalctlDevice::noUnit()
+{
+    QFETCH(QStringList, arguments);
+
+    const KestalctlRun run = kestalctl(arguments, 30000);
+    QVERIFY2(run.exitCode == 1, qPrintable(run.describe()));
+    QVERIFY2(run.err.contains(NoUnit), qPrintable(run.describe()));
+    QVERIFY(!QFile::exists(path("nothing.kcf")));
+}
+
+void TestKestalctlDevice::portsNamesThePair_data()
+{
+    QTest::addColumn<QString>("unitOption");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("spare") << "--spare" << "Kestal (spare unit): input 0 \"Simulator Out:Kestal Spare Out\"";
+    QTest::newRow("master") << "--master" << "Kestal (master unit): input 0 \"Simulator Out:Kestal Master Out\"";
+}
+
+void TestKestalctlDevice::portsNamesThePair()
+{
+    QFETCH(QString, unitOption);
+    QFETCH(QString, expected);
+
+    SimulatedUnit unit;
+    QVERIFY(unit.start({unitOption}));
+    const KestalctlRun run = kestalctl({"ports"});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.describe()));
+    QVERIFY2(run.out.contains(expected), qPrintable(run.describe()));
+}
+
+// The whole of a full unit goes to a file, from the file to a unit that held
+// nothing, and from that unit to a second file equal to the first.
+void TestKestalctlDevice::backupThenRestoreLosesNothing()
+{
+    QElapsedTimer clock;
+    clock.start();
+    {
+        SimulatedUnit full;
+        QVERIFY(full.start({"--spare", "--demo"}));
+        const KestalctlRun backup = kestalctl({"backup", "first.kcf"});
+        QVERIFY2(backup.exitCode == 0, qPrintable(backup.describe()));
+        QVERIFY2(backup.out.contains("80 pads, 10 setlists with 1200 tracks"), qPrintable(backup.describe()));
+        QVERIFY(backup.err.contains("Reading setlist 10/10"));
+    }
+    const qint64 backupMs = clock.restart();
+
+    FileManager files;
+    QList<setlist> setlists;
+    QList<pad> pads;
+    ConfigParams config;
+    QVERIFY(files.importSetlistInJSON(path("first.kcf"), setlists));
+    QVERIFY(files.importPadsInJSON(path("first.kcf"), pads));
+    QVERIFY(files.importConfigInJSON(path("first.kcf"), config));
+    QCOMPARE(setlists.size(), 10);
+    for (const setlist& list : std::as_const(setlists))
+        QCOMPARE(list.tracks.size(), 120);
+    QCOMPARE(setlists.at(9).tracks.at(119).name, QStringLiteral("Song 10-120"));
+    QCOMPARE(pads.size(), 80);
+    QCOMPARE(pads.at(79).name, QStringLiteral("Pad 80"));
+    QCOMPARE(config.brightness, 80u);
+
+    SimulatedUnit spare;
+    QVERIFY(spare.start({"--spare"}));
+    QVERIFY(spare.state().contains("setlists 0 tracks 0"));
+    const KestalctlRun restore = kestalctl({"restore", "first.kcf"});
+    QVERIFY2(restore.exitCode == 0, qPrintable(restore.describe()));
+    QVERIFY2(restore.out.contains("10 setlists, 80 pads, configuration; the read-back matches."),
+             qPrintable(restore.describe()));
+    const qint64 restoreMs = clock.restart();
+    QVERIFY(spare.state().contains("config 1/1/80/2/1 setlists 10 tracks 1200"));
+
+    const KestalctlRun again = kestalctl({"backup", "second.kcf"});
+    QVERIFY2(again.exitCode == 0, qPrintable(again.describe()));
+    QCOMPARE(readJson(path("second.kcf")), readJson(path("first.kcf")));
+    qInfo("backup %lld ms, restore %lld ms, second backup %lld ms", backupMs, restoreMs, clock.elapsed());
+}
+
+void TestKestalctlDevice::restoreReportsWhatTheUnitChanged()
+{
+    setlist list;
+    list.name = QStringLiteral("Accents");
+    track song;
+    song.name = QStringLiteral("Café");
+    song.bpm = QStringLiteral("120");
+    list.tracks = {song};
+    FileManager files;
+    QVERIFY(files.writeDataFile(path("accents.kcf"), files.formatSetlistToJSON({list}), {}, {}));
+
+    SimulatedUnit unit;
+    QVERIFY(unit.start({"--spare"}));
+    const KestalctlRun run = kestalctl({"restore", "accents.kcf", "--setlists"});
+    QVERIFY2(run.exitCode == 1, qPrintable(run.describe()));
+    QVERIFY2(run.err.contains("setlist 1 track 1 name: sent \"Café\" read back \"Cafe\""), qPrintable(run.describe()));
+    QVERIFY2(run.err.contains("1 difference(s)"), qPrintable(run.describe()));
+    QVERIFY(run.out.isEmpty());
+}
+
+void TestKestalctlDevice::identity_data()
+{
+    QTest::addColumn<QStringList>("operands");
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<bool>("defaultDate");
+
+    QTest::newRow("serial and date code") << QStringList {"41", "1700000000"} << "41" << false;
+    QTest::newRow("largest serial, date code now") << QStringList {"4294967295"} << "4294967295" << true;
+}
+
+void TestKestalctlDevice::identity()
+{
+    QFETCH(QStringList, operands);
+    QFETCH(QString, serial);
+    QFETCH(bool, defaultDate);
+
+    SimulatedUnit unit;
+    QVERIFY(unit.start({"--spare", "--demo"}));
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    const KestalctlRun run = kestalctl(QStringList {"identity"} + operands);
+    const qint64 after = QDateTime::currentSecsSinceEpoch();
+    QVERIFY2(run.exitCode == 0, qPrintable(run.describe()));
+    QVERIFY2(run.err.contains("Before: serial 250001, date code 2509"), qPrintable(run.describe()));
+
+    const QString state = unit.state();
+    QVERIFY2(state.contains(QStringLiteral("serial %1 ").arg(serial)), qPrintable(state));
+    const qint64 dateCode = state.section(QStringLiteral(" date "), 1).section(QLatin1Char(' '), 0, 0).toLongLong();
+    if (defaultDate)
+        QVERIFY2(dateCode >= before && dateCode <= after, qPrintable(state));
+    else
+        QCOMPARE(dateCode, operands.at(1).toLongLong());
+    QVERIFY(run.out.contains(QStringLiteral("the unit reads back serial %1, date code %2").arg(serial).arg(dateCode)));
+}
+
+void TestKestalctlDevice::silentUnitEndsWithAMessage()
+{
+    SimulatedUnit unit;
+    QVERIFY(unit.start({"--spare", "--demo"}));
+    unit.send(QStringLiteral("silent"));
+    const KestalctlRun run = kestalctl({"backup", "silent.kcf"}, 30000);
+    QVERIFY2(run.exitCode == 1, qPrintable(run.describe()));
+    QVERIFY2(run.err.contains("The Kestal did not answer within 4 seconds."), qPrintable(run.describe()));
+    QVERIFY(!QFile::exists(path("silent.kcf")));
+}
+
+void TestKestalctlDevice::unplugDuringRestoreEndsWithAMessage()
+{
+    {
+        SimulatedUnit full;
+        QVERIFY(full.start({"--spare", "--demo"}));
+        QCOMPARE(kestalctl({"backup", "to-unplug.kcf"}).exitCode, 0);
+    }
+    SimulatedUnit unit;
+    QVERIFY(unit.start({"--spare"}));
+    QProcess restore;
+    restore.setWorkingDirectory(folder.path());
+    restore.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kestalctl"),
+                  {"restore", "to-unplug.kcf"});
+    QVERIFY(restore.waitForStarted());
+    QByteArray progress;
+    QTRY_VERIFY_WITH_TIMEOUT((progress += restore.readAllStandardError()).contains("Writing setlists..."), 20000);
+    unit.send(QStringLiteral("unplug"));
+    QVERIFY(restore.waitForFinished(30000));
+    const QString err = QString::fromLocal8Bit(progress + restore.readAllStandardError());
+    QVERIFY2(restore.exitCode() == 1, qPrintable(err));
+    QVERIFY2(err.contains("The Kestal was disconnected during the operation."), qPrintable(err));
+}
+
+QTEST_GUILESS_MAIN(TestKestalctlDevice)
+#include "tst_kestalctldevice.moc"
