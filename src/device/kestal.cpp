@@ -1,5 +1,6 @@
 #include "kestal.h"
 
+#include "dfudetecter.h"
 #include "kestaldata.h"
 #include "logcategories.h"
 #include "midimanager.h"
@@ -42,6 +43,8 @@ Kestal::~Kestal()
         expectedMessageTimer->stop();
     if (pingTimer)
         pingTimer->stop();
+    if (dfuDetecter)
+        dfuDetecter->stop();
 }
 
 void Kestal::startDeviceSession(std::unique_ptr<MidiPortBackend> backend)
@@ -56,6 +59,7 @@ void Kestal::startDeviceSession(std::unique_ptr<MidiPortBackend> backend)
     connect(expectedMessageTimer, &QTimer::timeout, this, &Kestal::onExpectedMessageTimeout);
     pingTimer = new QTimer(this);
     connect(pingTimer, &QTimer::timeout, this, &Kestal::onPingTimeout);
+    startDfuDetector();
 
     auto* queueTimer = new QTimer(this);
     connect(queueTimer, &QTimer::timeout, this, &Kestal::processQueue);
@@ -135,10 +139,15 @@ void Kestal::onPingTimeout()
 void Kestal::onMidiConnectionStatusChanged()
 {
     qCDebug(catKestal) << "MIDI connexion status changed...";
-    if (midiManagerObject->status() >= MidiManager::PORTS_CLOSED)
+    if (midiManagerObject->status() >= MidiManager::PORTS_CLOSED) {
         onDisconnected();
-    else
+    } else {
         onConnected();
+        if (updateRequested && updateWaitWithinLimit()) {
+            requestDfuModeAgain();
+            return;
+        }
+    }
     recomputeState(true);
 }
 

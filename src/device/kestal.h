@@ -1,5 +1,6 @@
 #pragma once
 
+#include "firmwarepackage.h"
 #include "midiportbackend.h"
 #include "sysexcodec.h"
 
@@ -12,6 +13,7 @@
 
 #include <memory>
 
+class DFUdetecter;
 class KestalData;
 class MidiManager;
 class QTimer;
@@ -19,6 +21,11 @@ class QTimer;
 inline constexpr int AnswerTimeoutMs = 4000;
 inline constexpr int PingIntervalMs = 2000;
 inline constexpr int QueueIntervalMs = 5;
+// How long an update waits for the unit to reappear in DFU mode, and how often it looks.
+inline constexpr int DfuWaitLimitMs = 10000;
+inline constexpr int DfuWaitPollMs = 500;
+// Firmware 6.0.0 changed the flash layout: an update across it erases the whole chip.
+inline constexpr quint32 FlashLayoutChangeVersion = 600;
 
 // The program's model of one device: the command queue and the conversation,
 // the reads and writes of the device's data, and the state the window shows.
@@ -118,9 +125,23 @@ public:
     void setDateCode(unsigned int dateCode);
     void startTestMode();
 
+    // Firmware update.
+    void setDFUPackage(const FirmwarePackage& package);
+    // A raw image, flashed at the start of the flash.
+    void setDFUBinary(QByteArray binary);
+    // Asks the unit over MIDI to restart in DFU mode; outside the queue, no answer.
+    void setDeviceInDFUMode();
+    void updateKestal(bool force);
+    void updateKestalStep(bool force);
+    void abortUpdate(const QString& reason);
+    DFUdetecter* dfuDetector() const { return dfuDetecter; }
+    const FirmwarePackage& dfuPackage() const { return firmwarePackage; }
+
     // For tests; the defaults are AnswerTimeoutMs and PingIntervalMs.
     void setAnswerTimeout(int milliseconds) { answerTimeoutMs = milliseconds; }
     void setPingInterval(int milliseconds) { pingIntervalMs = milliseconds; }
+    // For tests; the default is DfuWaitLimitMs.
+    void setDfuWaitLimit(int milliseconds) { dfuWaitLimitMs = milliseconds; }
 
     // Read by the window and the update.
     KESTAL_STATE state = DISCONNECTED;
@@ -137,19 +158,28 @@ signals:
     void testParamChange();
     // The device did not answer in time; everything queued was dropped.
     void answerTimeout();
+    void dfuFlashingChange(bool success);
+    void dfuFlashProgress(int written, int total);
+    void dfuFlashPhase(QString phase);
+    void updateFailed(QString reason);
+    void dfuUnavailable(QString reason);
+    void dfuDriverMissing();
 
 public slots:
     void onMidiMessageReceived(QByteArray message);
     void onMidiConnectionStatusChanged();
+    void onDfuStatusChanged();
+    void onDfuWaitPoll();
     void onExpectedMessageTimeout();
     void onPingTimeout();
     void processQueue();
 
 private:
-    // What the DFU detector reports; no detector exists yet, so never a DFU device.
+    // What the DFU detector reports, as far as the session state cares.
     enum class DfuView { NoDevice, Present, Flashing };
 
     void startDeviceSession(std::unique_ptr<MidiPortBackend> backend);
+    void startDfuDetector();
     void processIncomingMessages();
     void processAnswer(quint8 command, const QString& payload);
     void onPingAnswer(const QString& payload);
@@ -162,8 +192,18 @@ private:
     void onDisconnected();
     void fillSetlistList(QList<QString> answers);
     void fillPadList(QList<QString> answers);
-    DfuView dfuDetectorState() const { return DfuView::NoDevice; }
+    DfuView dfuDetectorState() const;
     bool updateWaitRunning() const { return updateRequested && dfuWaitClock.isValid(); }
+    bool updateWaitWithinLimit() const;
+    void requestDfuModeAgain();
+    quint32 versionOnDevice() const;
+    bool needsMassErase() const;
+    bool refuseUnfitPackage();
+    void launchFlash();
+    void waitForDfuDevice();
+    void stopDfuWait();
+    void endUpdate();
+    void finishFlash(bool success);
     static QString commandText(int command);
 
     MidiManager* midiManagerObject = nullptr;
@@ -172,9 +212,15 @@ private:
     QList<QByteArray> incomingMessages;
     QTimer* expectedMessageTimer = nullptr;
     QTimer* pingTimer = nullptr;
+    DFUdetecter* dfuDetecter = nullptr;
+    QTimer* dfuWaitTimer = nullptr;
     QElapsedTimer dfuWaitClock;
     KESTAL_STATE portType = DISCONNECTED;
+    bool dfuRequested = false;  // the update-mode request went out and no flash started since
+    bool inUpdateStep = false;
+    bool forceRequest = false;  // the force argument of the update under way
     bool updateRequested = false;
+    FirmwarePackage firmwarePackage;
     quint8 expectedCommand = 0;
     int dataAvailable = 0;
     bool firmwareVersionReceived = false;
@@ -184,6 +230,7 @@ private:
     bool isVirtual = false;
     int answerTimeoutMs = AnswerTimeoutMs;
     int pingIntervalMs = PingIntervalMs;
+    int dfuWaitLimitMs = DfuWaitLimitMs;
 
     // Reading state between the messages of a multi-message read.
     int setlistCount = 0;
