@@ -44,15 +44,7 @@ bool BackupCommand::readPadsAndSetlists(DeviceLink& link)
     if (!link.waitUntilIdle())
         return false;
     kestal.retrieveSetlists();
-    return link.waitUntilIdle([&kestal] {
-        const int announced = kestal.announcedSetlistCount();
-        if (announced > 0) {
-            Console::printProgress(QStringLiteral("Reading setlist %1/%2...")
-                                       .arg(std::min(static_cast<int>(kestal.kestalData->setlists.size()) + 1,
-                                                     announced))
-                                       .arg(announced));
-        }
-    });
+    return link.waitUntilIdle(link.setlistReadProgress(QStringLiteral("Reading setlist")));
 }
 
 int BackupCommand::run(const CommandArguments& arguments)

@@ -65,7 +65,7 @@ QByteArray segmentBytes(const FirmwarePackage& package)
     return bytes;
 }
 
-// Replaces target by the finished file; the rename cannot fail half-way.
+// Puts the finished, checked file in the target's place.
 bool moveIntoPlace(const QString& finished, const QString& target)
 {
     if (QFileInfo::exists(target) && !QFile::remove(target)) {
@@ -141,7 +141,9 @@ int ContainerCommand::merge(const CommandArguments& arguments)
     // binary leaves no container behind and an earlier file untouched.
     QTemporaryDir workFolder(QFileInfo(outputPath).absolutePath() + QStringLiteral("/.kestalctl-XXXXXX"));
     if (!workFolder.isValid()) {
-        Console::printError(QStringLiteral("Cannot write in the folder of %1. Check its permissions.").arg(outputPath));
+        Console::printError(QStringLiteral("Cannot write in the folder of %1. Check that it exists and that you "
+                                           "may write there.")
+                                .arg(outputPath));
         return ExitFailure;
     }
     const QString draft = workFolder.filePath(QFileInfo(outputPath).fileName());

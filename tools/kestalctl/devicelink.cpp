@@ -110,6 +110,19 @@ DeviceLink::WaitResult DeviceLink::runUntilIdle(const std::function<void()>& pro
     return result;
 }
 
+std::function<void()> DeviceLink::setlistReadProgress(const QString& label) const
+{
+    const Kestal* session = kestal;
+    return [session, label] {
+        const int announced = session->announcedSetlistCount();
+        if (announced <= 0)
+            return;
+        const int received = static_cast<int>(session->kestalData->setlists.size());
+        Console::printProgress(
+            QStringLiteral("%1 %2/%3...").arg(label).arg(std::min(received + 1, announced)).arg(announced));
+    };
+}
+
 bool DeviceLink::readConfiguration()
 {
     kestal->retrieveConfiguration();

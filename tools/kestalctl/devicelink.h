@@ -31,6 +31,8 @@ public:
     // answer. The progress function is called on every check meanwhile. False,
     // with the message printed, when the unit stops answering or goes away.
     bool waitUntilIdle(const std::function<void()>& progress = {});
+    // Shows "<label> n/N..." while the session reads setlists.
+    std::function<void()> setlistReadProgress(const QString& label) const;
     // Reads the configuration, versions, serial number and date code.
     bool readConfiguration();
 

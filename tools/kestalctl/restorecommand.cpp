@@ -123,12 +123,7 @@ bool RestoreCommand::restoreSetlists(DeviceLink& link, const QList<setlist>& set
     Kestal& kestal = link.session();
     const QList<setlist> sent = setlistsToSend(setlists);
     kestal.transferSetlist(sent);
-    const auto readBack = [&kestal] {
-        const int announced = kestal.announcedSetlistCount();
-        const int received = static_cast<int>(kestal.kestalData->setlists.size());
-        Console::printProgress(
-            QStringLiteral("Reading back setlist %1/%2...").arg(std::min(received + 1, announced)).arg(announced));
-    };
+    const auto readBack = link.setlistReadProgress(QStringLiteral("Reading back setlist"));
     if (!link.waitUntilIdle(writeThenReadProgress(kestal, QStringLiteral("setlists"), readBack)))
         return false;
     check.compareSetlists(sent, kestal.kestalData->setlists);
