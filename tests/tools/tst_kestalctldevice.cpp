@@ -95,6 +95,7 @@ private slots:
     void portsNamesThePair_data();
     void portsNamesThePair();
     void backupThenRestoreLosesNothing();
+    void unitWithoutSetlists();
     void restoreReportsWhatTheUnitChanged();
     void identity_data();
     void identity();
@@ -200,6 +201,22 @@ void TestKestalctlDevice::backupThenRestoreLosesNothing()
     QVERIFY2(again.exitCode == 0, qPrintable(again.describe()));
     QCOMPARE(readJson(path("second.kcf")), readJson(path("first.kcf")));
     qInfo("backup %lld ms, restore %lld ms, second backup %lld ms", backupMs, restoreMs, clock.elapsed());
+}
+
+// A count of zero ends a read without a completion signal: the backup must
+// neither hang nor fail, and its file restores the rest.
+void TestKestalctlDevice::unitWithoutSetlists()
+{
+    SimulatedUnit unit;
+    QVERIFY(unit.start({"--spare"}));
+    const KestalctlRun backup = kestalctl({"backup", "no-setlists.kcf"}, 60000);
+    QVERIFY2(backup.exitCode == 0, qPrintable(backup.describe()));
+    QVERIFY2(backup.out.contains("80 pads, 0 setlists with 0 tracks"), qPrintable(backup.describe()));
+
+    const KestalctlRun restore = kestalctl({"restore", "no-setlists.kcf"}, 60000);
+    QVERIFY2(restore.exitCode == 0, qPrintable(restore.describe()));
+    QVERIFY2(restore.err.contains("Skipping setlists: no-setlists.kcf holds no setlist."), qPrintable(restore.describe()));
+    QVERIFY2(restore.out.contains("80 pads, configuration; the read-back matches."), qPrintable(restore.describe()));
 }
 
 void TestKestalctlDevice::restoreReportsWhatTheUnitChanged()

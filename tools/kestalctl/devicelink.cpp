@@ -48,7 +48,9 @@ bool DeviceLink::connectUnit()
     giveUp.start(UnitSearchMs);
     loop.exec();
     if (!unitPresent(*kestal)) {
-        Console::printError(QString::fromLatin1(NoUnitMessage));
+        // Ports that failed to open are banned by the port manager: someone else holds them.
+        const bool busy = kestal->midiManager()->status() == MidiManager::PORTS_CLOSED_SOME_BANNED;
+        Console::printError(QString::fromLatin1(busy ? UnitBusyMessage : NoUnitMessage));
         return false;
     }
     Console::printNote(QStringLiteral("Kestal found on %1 (%2 unit).")
