@@ -6,6 +6,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 
 namespace {
 
@@ -23,6 +24,7 @@ struct RtMidiPortBackend::Data {
     MessageHandler handler;
     QMutex errorLock;
     QString reportedError;
+    QSet<QString> warningsSeen; // said once until a port opens again
 
     ~Data()
     {
@@ -65,12 +67,15 @@ struct RtMidiPortBackend::Data {
     static void onError(RtMidiError::Type type, const std::string& text, void* userData)
     {
         const QString message = QString::fromStdString(text);
-        if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING) {
-            qCWarning(catMidi).noquote() << "RtMidi:" << message;
-            return;
-        }
         auto* data = static_cast<Data*>(userData);
         QMutexLocker locker(&data->errorLock);
+        if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING) {
+            // The port poll repeats the same calls every second: say each once.
+            if (!data->warningsSeen.contains(message))
+                qCWarning(catMidi).noquote() << "RtMidi:" << message;
+            data->warningsSeen.insert(message);
+            return;
+        }
         data->reportedError = message;
     }
 
@@ -182,6 +187,10 @@ bool RtMidiPortBackend::openPort(Direction direction, int index, QString& error)
     if (opened && !object->isPortOpen()) {
         error = QStringLiteral("Port %1 did not open").arg(index);
         return false;
+    }
+    if (opened) {
+        QMutexLocker locker(&d->errorLock);
+        d->warningsSeen.clear();
     }
     return opened;
 }
