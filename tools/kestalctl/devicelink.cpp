@@ -54,8 +54,7 @@ bool DeviceLink::connectUnit()
         return false;
     }
     Console::printNote(QStringLiteral("Kestal found on %1 (%2 unit).")
-                           .arg(kestal->portName, kestal->state == Kestal::MASTER ? QStringLiteral("master")
-                                                                                   : QStringLiteral("spare")));
+                           .arg(kestal->portName, unitKind(kestal->state == Kestal::MASTER)));
     return true;
 }
 
@@ -129,6 +128,11 @@ bool DeviceLink::readConfiguration()
 {
     kestal->retrieveConfiguration();
     return waitUntilIdle();
+}
+
+QString DeviceLink::unitKind(bool master)
+{
+    return master ? QStringLiteral("master") : QStringLiteral("spare");
 }
 
 QString DeviceLink::unitDescription() const

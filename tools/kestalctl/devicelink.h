@@ -39,6 +39,8 @@ public:
     bool readConfiguration();
 
     Kestal& session() { return *kestal; }
+    // "master" or "spare", as the units are told apart by their port names.
+    static QString unitKind(bool master);
     // "serial 250001, date code 2509, firmware 553, hardware 3"
     QString unitDescription() const;
 

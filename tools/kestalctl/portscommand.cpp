@@ -51,7 +51,7 @@ QString PortsCommand::chosenPair(const QStringList& inputs, const QStringList& o
         return QString();
     const bool master = Kestal::portTypeOf(inputs.at(input), outputs.at(output)) == Kestal::MASTER;
     return QStringLiteral("Kestal (%1 unit): input %2 \"%3\", output %4 \"%5\"")
-        .arg(master ? QStringLiteral("master") : QStringLiteral("spare"))
+        .arg(DeviceLink::unitKind(master))
         .arg(input)
         .arg(inputs.at(input))
         .arg(output)

@@ -150,6 +150,20 @@ bool RestoreCommand::restoreConfiguration(DeviceLink& link, const ConfigParams& 
     return true;
 }
 
+bool RestoreCommand::reportDifferences(const QString& path, const ReadBackCheck& check)
+{
+    if (check.differences().isEmpty())
+        return false;
+    for (const QString& difference : check.differences())
+        Console::printError(difference);
+    Console::printError(QStringLiteral("The unit does not hold exactly what %1 holds: %2 difference(s), listed "
+                                       "above. Accented letters and symbols do not travel to the unit: change "
+                                       "those texts in the window. For other differences, run the restore again.")
+                            .arg(path)
+                            .arg(check.differences().size()));
+    return true;
+}
+
 int RestoreCommand::run(const CommandArguments& arguments)
 {
     const QString path = arguments.operand(0);
@@ -180,17 +194,8 @@ int RestoreCommand::run(const CommandArguments& arguments)
         restored.append(QStringLiteral("configuration"));
     }
 
-    for (const QString& difference : check.differences())
-        Console::printError(difference);
-    if (!check.differences().isEmpty()) {
-        Console::printError(QStringLiteral("The unit does not hold exactly what %1 holds: %2 difference(s), "
-                                           "listed above. Accented letters and symbols do not travel to the "
-                                           "unit: change those texts in the window. For other differences, run "
-                                           "the restore again.")
-                                .arg(path)
-                                .arg(check.differences().size()));
+    if (reportDifferences(path, check))
         return ExitFailure;
-    }
     Console::printResult(QStringLiteral("Restored %1 to the Kestal (%2): %3; the read-back matches.")
                              .arg(path, link.unitDescription(), restored.join(QStringLiteral(", "))));
     return ExitSuccess;

@@ -35,4 +35,6 @@ private:
     static bool restoreSetlists(DeviceLink& link, const QList<setlist>& setlists, ReadBackCheck& check);
     static bool restorePads(DeviceLink& link, const QList<pad>& pads, ReadBackCheck& check);
     static bool restoreConfiguration(DeviceLink& link, const ConfigParams& config, ReadBackCheck& check);
+    // Lists the differences; true when there was any.
+    static bool reportDifferences(const QString& path, const ReadBackCheck& check);
 };
