@@ -43,7 +43,10 @@ int main(int argc, char** argv)
                                   QStringLiteral("file.kcf"));
     const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("10 setlists of 120 tracks and 80 pads."));
     const QCommandLineOption delay(QStringLiteral("delay"), QStringLiteral("Answer delay."), QStringLiteral("ms"));
-    parser.addOptions({master, spare, seed, demo, delay});
+    const QCommandLineOption firmware(QStringLiteral("firmware"),
+                                      QStringLiteral("Firmware version the unit reports (default 553)."),
+                                      QStringLiteral("version"));
+    parser.addOptions({master, spare, seed, demo, delay, firmware});
     parser.process(application);
 
     SimulatedKestal device;
@@ -60,6 +63,14 @@ int main(int argc, char** argv)
     }
     if (parser.isSet(delay))
         device.setAnswerDelay(parser.value(delay).toInt());
+    if (parser.isSet(firmware)) {
+        bool valid = false;
+        device.firmwareVersion = parser.value(firmware).toInt(&valid);
+        if (!valid) {
+            console.print(QStringLiteral("error: not a firmware version: ") + parser.value(firmware));
+            return 1;
+        }
+    }
     if (!ports.plug(error)) {
         console.print(QStringLiteral("error: ") + error);
         return 1;

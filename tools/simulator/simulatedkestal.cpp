@@ -1,13 +1,21 @@
 #include "simulatedkestal.h"
 
 #include "kestal.h"
+#include "logcategories.h"
 #include "sysexcodec.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QTimer>
+
+#include <cctype>
 
 namespace {
 
 constexpr int ButtonGroupSize = 9;
+const QByteArray VersionMarker = QByteArrayLiteral("FOLVARFW:");
 
 pad emptyButton()
 {
@@ -29,15 +37,22 @@ int buttonRecordsFor(int padCount)
 
 SimulatedKestal::SimulatedKestal(QObject* parent)
     : QObject(parent)
+    , dfuStateFolder(qEnvironmentVariable("FOLVAR_DFU_SIM_DIR"))
+    , dfuPollTimer(new QTimer(this))
 {
     setPads(QList<pad>(PadCount, emptyButton()));
+    connect(dfuPollTimer, &QTimer::timeout, this, &SimulatedKestal::checkFlashExecuted);
 }
 
 void SimulatedKestal::receive(const QByteArray& frame)
 {
     const std::optional<ReceivedFrame> received = parseReceivedFrame(frame);
-    if (!received || silent)
+    if (!received || silent || inDfuMode)
         return;
+    if (frame == frameMidiMessage(updateModeRequest())) {
+        QTimer::singleShot(SimulatedDfuRestartMs, this, &SimulatedKestal::enterDfuMode);
+        return;
+    }
     swallowingAnswers = swallowNextAnswers;
     swallowNextAnswers = false;
     handle(received->command, received->payload);
@@ -161,6 +176,78 @@ void SimulatedKestal::handle(int command, const QString& payload)
         return; // not a command of this device: no answer
     }
     answer(command);
+}
+
+void SimulatedKestal::enterDfuMode()
+{
+    if (inDfuMode)
+        return;
+    inDfuMode = true;
+    emit midiPresenceChanged(false);
+    if (dfuStateFolder.isEmpty())
+        return; // a DFU device no programmer can see, as without a usable driver
+    QFile::remove(QDir(dfuStateFolder).filePath(QStringLiteral("executed")));
+    // Written whole and renamed into place: the programmer reads it at any moment.
+    QSaveFile device(QDir(dfuStateFolder).filePath(QStringLiteral("device")));
+    if (!device.open(QIODevice::WriteOnly) || !device.commit())
+        qCWarning(catDFU).noquote() << "Cannot show the DFU device in" << dfuStateFolder;
+    dfuPollTimer->start(SimulatedDfuPollMs);
+}
+
+void SimulatedKestal::leaveDfuMode()
+{
+    if (!inDfuMode)
+        return;
+    dfuPollTimer->stop();
+    if (!dfuStateFolder.isEmpty())
+        QFile::remove(QDir(dfuStateFolder).filePath(QStringLiteral("device")));
+    inDfuMode = false;
+    // A restarted unit has data the program has not read.
+    dataAvailable = 7;
+    emit midiPresenceChanged(true);
+}
+
+void SimulatedKestal::checkFlashExecuted()
+{
+    const QString executed = QDir(dfuStateFolder).filePath(QStringLiteral("executed"));
+    if (!QFile::exists(executed))
+        return;
+    const std::optional<int> flashed = newestFlashedVersion();
+    if (flashed)
+        firmwareVersion = *flashed;
+    else
+        qCWarning(catDFU) << "No firmware version marked in the flashed image; keeping" << firmwareVersion;
+    QFile::remove(executed);
+    leaveDfuMode();
+}
+
+// The flash keeps segments of earlier updates; the newest image marked with a
+// version is the firmware just written.
+std::optional<int> SimulatedKestal::newestFlashedVersion() const
+{
+    const QDir flash(QDir(dfuStateFolder).filePath(QStringLiteral("flash")));
+    const QFileInfoList images = flash.entryInfoList({QStringLiteral("*.bin")}, QDir::Files, QDir::Time);
+    for (const QFileInfo& image : images) {
+        QFile file(image.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        if (const std::optional<int> version = firmwareVersionMarkedIn(file.readAll()))
+            return version;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> SimulatedKestal::firmwareVersionMarkedIn(const QByteArray& image)
+{
+    const qsizetype start = image.indexOf(VersionMarker);
+    if (start < 0)
+        return std::nullopt;
+    qsizetype end = start + VersionMarker.size();
+    while (end < image.size() && std::isdigit(static_cast<unsigned char>(image.at(end))))
+        ++end;
+    bool ok = false;
+    const int version = image.mid(start + VersionMarker.size(), end - start - VersionMarker.size()).toInt(&ok);
+    return ok ? std::optional<int>(version) : std::nullopt;
 }
 
 void SimulatedKestal::sendSetlist(int index)

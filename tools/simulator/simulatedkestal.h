@@ -9,6 +9,15 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
+class QTimer;
+
+// Milliseconds the unit takes to restart in DFU mode after the request, and
+// between two looks into the programmer's state folder while in DFU mode.
+inline constexpr int SimulatedDfuRestartMs = 50;
+inline constexpr int SimulatedDfuPollMs = 100;
+
 // The device side of the conversation, for development and tests: it takes the
 // frames the program sends and answers them as a Kestal does.
 //
@@ -20,6 +29,13 @@
 // bit 1 pads, bit 2 setlists); asking for a kind's count (or for the
 // parameters) clears its bit. A unit starts with every bit raised, as a unit
 // whose data the program has not read yet.
+//
+// The update-mode request restarts the unit in DFU mode: it leaves MIDI and,
+// when a programmer state folder is set (by default the one the stand-in
+// programmer library reads, FOLVAR_DFU_SIM_DIR), appears there as a DFU
+// device. Once the folder says the flashed firmware was started, the unit
+// takes the version marked in the newest flashed image ("FOLVARFW:<version>")
+// and comes back on MIDI.
 class SimulatedKestal : public QObject {
     Q_OBJECT
 
@@ -38,6 +54,15 @@ public:
     void setSilent(bool silent);      // answer nothing at all
     void sendMalformedNextAnswer();   // the next answer is cut to a frame the program drops
     void setAnswerDelay(int milliseconds);
+
+    // The update road.
+    void setDfuStateFolder(const QString& folder) { dfuStateFolder = folder; }
+    void enterDfuMode();
+    // Back on MIDI with the firmware it holds (also a replug while in DFU mode).
+    void leaveDfuMode();
+    bool isInDfuMode() const { return inDfuMode; }
+    // The version marked in an image, if any.
+    static std::optional<int> firmwareVersionMarkedIn(const QByteArray& image);
 
     // Seeding and inspection.
     void setPads(const QList<pad>& pads);
@@ -62,12 +87,16 @@ public:
 signals:
     // A complete frame from the device, F0 to F7.
     void frameSent(QByteArray frame);
+    // The unit's MIDI ports go away (DFU mode) or come back.
+    void midiPresenceChanged(bool onMidi);
 
 private:
     void answer(int command, const QByteArray& payload = QByteArray());
     void emitFrame(const QByteArray& frame);
     void sendSetlist(int index);
     void handle(int command, const QString& payload);
+    void checkFlashExecuted();
+    std::optional<int> newestFlashedVersion() const;
 
     QList<pad> buttons;
     QList<setlist> pendingSetlists;
@@ -80,4 +109,7 @@ private:
     bool silent = false;
     bool malformNextAnswer = false;
     int answerDelayMs = 0;
+    QString dfuStateFolder;
+    bool inDfuMode = false;
+    QTimer* dfuPollTimer = nullptr;
 };

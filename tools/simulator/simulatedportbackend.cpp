@@ -10,6 +10,15 @@ SimulatedPortBackend::SimulatedPortBackend(SimulatedKestal* device, QObject* par
         if (input.open && handler)
             handler(frame);
     });
+    connect(device, &SimulatedKestal::midiPresenceChanged, this, [this](bool onMidi) {
+        if (onMidi) {
+            setPortNames(inputNamesBeforeDfu, outputNamesBeforeDfu);
+            return;
+        }
+        inputNamesBeforeDfu = input.names;
+        outputNamesBeforeDfu = output.names;
+        unplug();
+    });
 }
 
 void SimulatedPortBackend::setPortNames(const QStringList& inputNames, const QStringList& outputNames)

@@ -13,7 +13,8 @@ class SimulatedKestal;
 
 // In-process MIDI ports wired to a SimulatedKestal: what the program sends on the
 // open output reaches the device, and the device's frames arrive on the open
-// input. Port names, failing opens and unplugging are set by the test.
+// input. Port names, failing opens and unplugging are set by the test; while
+// the device is in DFU mode its ports are gone.
 class SimulatedPortBackend : public QObject, public MidiPortBackend {
     Q_OBJECT
 
@@ -52,4 +53,6 @@ private:
     Port input;
     Port output;
     QList<QByteArray> sent;
+    QStringList inputNamesBeforeDfu;
+    QStringList outputNamesBeforeDfu;
 };

@@ -27,6 +27,21 @@ SimulatorConsole::SimulatorConsole(SimulatedKestal* device, SimulatorPorts* port
     , notifier(new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this))
 {
     connect(notifier, &QSocketNotifier::activated, this, &SimulatorConsole::readInput);
+    connect(device, &SimulatedKestal::midiPresenceChanged, this, &SimulatorConsole::followMidiPresence);
+}
+
+void SimulatorConsole::followMidiPresence(bool onMidi)
+{
+    if (!onMidi) {
+        ports->unplug();
+        print(QStringLiteral("dfu mode"));
+        return;
+    }
+    QString error;
+    if (ports->plug(error))
+        print(QStringLiteral("back on midi, firmware %1").arg(device->firmwareVersion));
+    else
+        print(QStringLiteral("error: ") + error);
 }
 
 void SimulatorConsole::print(const QString& line)
@@ -68,6 +83,8 @@ void SimulatorConsole::execute(const QString& line)
     if (command == QLatin1String("unplug")) {
         ports->unplug();
         print(QStringLiteral("unplugged"));
+    } else if (command == QLatin1String("plug") && device->isInDfuMode()) {
+        device->leaveDfuMode(); // replugged: the unit restarts with the firmware it holds
     } else if (command == QLatin1String("plug")) {
         QString error;
         // A unit plugged in again has data the program has not read.
