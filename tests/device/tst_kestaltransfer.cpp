@@ -1,6 +1,7 @@
 #include "kestaldata.h"
 #include "sessionbench.h"
 
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -88,6 +89,7 @@ class TestKestalTransfer : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void fullReadOfSeededUnit();
     void buttonRecordsInGroupsOfNine_data();
     void buttonRecordsInGroupsOfNine();
@@ -97,6 +99,12 @@ private slots:
     void configurationWrittenAndReadBack();
     void serialNumberAndDateCode();
 };
+
+void TestKestalTransfer::initTestCase()
+{
+    // Transfers log thousands of lines; keep the test's output to what matters.
+    QLoggingCategory::setFilterRules(QStringLiteral("midi*.info=false\nmidi*.debug=false"));
+}
 
 void TestKestalTransfer::fullReadOfSeededUnit()
 {

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -126,6 +127,7 @@ class TestDeviceLink : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void connectsAsMasterOrSpare_data();
     void connectsAsMasterOrSpare();
@@ -134,6 +136,12 @@ private slots:
     void seesUnplugAndReplug();
     void simulatorSeedsFromDataFile();
 };
+
+void TestDeviceLink::initTestCase()
+{
+    // A full transfer logs thousands of lines; keep the test's output to what matters.
+    QLoggingCategory::setFilterRules(QStringLiteral("midi*.info=false\nmidi*.debug=false"));
+}
 
 void TestDeviceLink::init()
 {
