@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 const QString HelpFlag = QStringLiteral("--help");

@@ -11,6 +11,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
