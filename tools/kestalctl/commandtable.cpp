@@ -2,6 +2,7 @@
 
 #include "backupcommand.h"
 #include "containercommand.h"
+#include "flashcommand.h"
 #include "identitycommand.h"
 #include "portscommand.h"
 #include "restorecommand.h"
@@ -23,6 +24,9 @@ QList<CommandEntry> commandTable()
         {{QStringLiteral("identity")}, QStringLiteral("SERIAL [DATECODE]"), 1, 2, {},
          QStringLiteral("write the unit's serial number and date code (default: now, as Unix time)"),
          &IdentityCommand::run},
+        {{QStringLiteral("flash")}, QStringLiteral("FILE.kbf"), 1, 1, {},
+         QStringLiteral("update the unit's firmware from a container and wait for it to come back"),
+         &FlashCommand::run},
         {{QStringLiteral("container"), QStringLiteral("verify")}, QStringLiteral("FILE.kbf"), 1, 1, {},
          QStringLiteral("check a firmware container and summarise it"), &ContainerCommand::verify},
         {{QStringLiteral("container"), QStringLiteral("merge")}, QStringLiteral("BINARY MANIFEST OUT.kbf"), 3, 3,

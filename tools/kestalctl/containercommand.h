@@ -16,7 +16,6 @@ public:
     // What verify prints: version, type and every segment.
     static QString summary(const QString& path, const FirmwarePackage& package);
 
-private:
     // Reads and checks the container; the reason tells why it is not valid.
     static bool readContainer(const QString& path, FirmwarePackage& package, QString& manifestText,
                               QString& reason);

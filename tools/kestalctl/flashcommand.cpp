@@ -1,0 +1,186 @@
+#include "flashcommand.h"
+
+#include "commandarguments.h"
+#include "console.h"
+#include "containercommand.h"
+#include "devicelink.h"
+#include "dfudetecter.h"
+#include "exitcode.h"
+#include "firmwarepackage.h"
+#include "kestal.h"
+#include "kestaldata.h"
+#include "rtmidiportbackend.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// The unit answers its version within one answer time-out.
+constexpr int VersionReadMs = AnswerTimeoutMs + 1000;
+// A flashed unit restarts and is found again by the port poll.
+constexpr int BackOnMidiMs = 30000;
+
+const QString FlashFailedText = QStringLiteral(
+    "Firmware update failed! Check for the recommended configuration on our website. Resume your Kestal operation "
+    "by plugging out/in the USB");
+const QString DfuUnavailableText =
+    QStringLiteral("The USB update system could not be started, so firmware updates are disabled. %1");
+
+bool onMidi(const Kestal& kestal)
+{
+    return kestal.state == Kestal::MASTER || kestal.state == Kestal::SPARE;
+}
+
+// Turns the event loop until the condition holds; false when the time ran out first.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    if (condition())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    QElapsedTimer clock;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (condition() || clock.hasExpired(timeoutMs))
+            loop.quit();
+    });
+    clock.start();
+    check.start(IdleCheckMs);
+    loop.exec();
+    return condition();
+}
+
+// Waits for a unit on MIDI (with its firmware version read) or in DFU mode.
+// No unit at all is left to the update sequence, which refuses with the
+// window's text. False, with the message printed, when the unit stopped
+// answering or USB/DFU support could not start.
+bool findUnit(Kestal& kestal, const QString& unavailableReason)
+{
+    const auto settled = [&] {
+        const bool detectorKnown = kestal.dfuDetector()->isStarted() || !unavailableReason.isEmpty();
+        return detectorKnown && (onMidi(kestal) || kestal.state == Kestal::DFU);
+    };
+    waitUntil(settled, UnitSearchMs);
+    if (!unavailableReason.isEmpty()) {
+        Console::printError(DfuUnavailableText.arg(unavailableReason));
+        return false;
+    }
+    if (kestal.state == Kestal::DFU) {
+        Console::printNote(QStringLiteral("Kestal found in DFU mode."));
+        return true;
+    }
+    if (!onMidi(kestal))
+        return true;
+    kestal.retrieveConfiguration();
+    if (!waitUntil([&] { return kestal.deviceFirmwareVersion != -1 || !onMidi(kestal); }, VersionReadMs)
+        || !onMidi(kestal)) {
+        Console::printError(QStringLiteral("The Kestal did not tell its firmware version. Unplug it, plug it in "
+                                           "again and retry."));
+        return false;
+    }
+    Console::printNote(QStringLiteral("Kestal found on %1 (%2 unit), firmware %3.")
+                           .arg(kestal.portName, DeviceLink::unitKind(kestal.state == Kestal::MASTER))
+                           .arg(kestal.deviceFirmwareVersion));
+    return true;
+}
+
+void showState(const Kestal& kestal)
+{
+    if (kestal.state == Kestal::DFU_WAIT)
+        Console::printNote(QStringLiteral("Waiting for the Kestal to restart in DFU mode..."));
+    else if (kestal.state == Kestal::DFU_FLASHING)
+        Console::printNote(QStringLiteral("Flashing; do not disconnect the Kestal."));
+}
+
+void showProgress(int written, int total)
+{
+    if (total <= 0)
+        return;
+    const qint64 percent = static_cast<qint64>(written) * 100 / total;
+    Console::printProgress(QStringLiteral("%1/%2 bytes (%3%)").arg(written).arg(total).arg(percent));
+}
+
+// Runs the update sequence to its end; the exit code says how it went.
+int runUpdate(Kestal& kestal, const FirmwarePackage& package)
+{
+    kestal.setDFUPackage(package);
+    QEventLoop loop;
+    Kestal::KESTAL_STATE shownState = kestal.state;
+    QObject::connect(&kestal, &Kestal::connectionStatusChange, &loop, [&] {
+        if (kestal.state != shownState)
+            showState(kestal);
+        shownState = kestal.state;
+    });
+    QObject::connect(&kestal, &Kestal::dfuFlashProgress, &loop, &showProgress);
+    QObject::connect(&kestal, &Kestal::dfuFlashPhase, &loop, [](const QString& phase) { Console::printNote(phase); });
+    QObject::connect(&kestal, &Kestal::updateFailed, &loop, [&loop](const QString& reason) {
+        Console::printError(reason);
+        loop.exit(ExitFailure);
+    });
+    QObject::connect(&kestal, &Kestal::dfuUnavailable, &loop, [&loop](const QString& reason) {
+        Console::printError(DfuUnavailableText.arg(reason));
+        loop.exit(ExitFailure);
+    });
+    QObject::connect(&kestal, &Kestal::dfuFlashingChange, &loop, [&loop](bool success) {
+        if (success) {
+            Console::printNote(QStringLiteral("Firmware update succeeded"));
+            loop.exit(ExitSuccess);
+        } else {
+            Console::printError(FlashFailedText);
+            loop.exit(ExitFailure);
+        }
+    });
+    // From inside the loop: a refusal is signalled at once.
+    QTimer::singleShot(0, &loop, [&kestal] { kestal.updateKestal(false); });
+    return loop.exec();
+}
+
+int waitForUnitBack(const Kestal& kestal, const FirmwarePackage& package)
+{
+    Console::printNote(QStringLiteral("Waiting for the Kestal to restart..."));
+    if (!waitUntil([&] { return onMidi(kestal) && kestal.kestalData->fwVersion != 0; }, BackOnMidiMs)) {
+        Console::printError(QStringLiteral("The firmware was written, but the Kestal did not come back on MIDI "
+                                           "within %1 seconds. Unplug it and plug it in again.")
+                                .arg(BackOnMidiMs / 1000));
+        return ExitFailure;
+    }
+    const quint32 running = kestal.kestalData->fwVersion;
+    if (package.version != 0 && running != static_cast<quint32>(package.version)) {
+        Console::printNote(QStringLiteral("Warning: the Kestal reports firmware %1, the container holds %2.")
+                               .arg(running)
+                               .arg(package.version));
+    }
+    Console::printResult(QStringLiteral("Kestal updated: firmware %1.").arg(running));
+    return ExitSuccess;
+}
+
+} // namespace
+
+int FlashCommand::run(const CommandArguments& arguments)
+{
+    const QString path = arguments.operand(0);
+    FirmwarePackage package;
+    QString manifestText;
+    QString reason;
+    if (!ContainerCommand::readContainer(path, package, manifestText, reason)) {
+        Console::printError(
+            QStringLiteral("Cannot flash %1: it is not a valid firmware container: %2").arg(path, reason));
+        return ExitFailure;
+    }
+    Console::printNote(QStringLiteral("Firmware %1 loaded from %2 (%3 bytes).")
+                           .arg(package.version)
+                           .arg(path)
+                           .arg(package.totalSize()));
+
+    QString unavailableReason;
+    Kestal kestal(std::make_unique<RtMidiPortBackend>());
+    QObject::connect(&kestal, &Kestal::dfuUnavailable, &kestal,
+                     [&unavailableReason](const QString& text) { unavailableReason = text; });
+    if (!findUnit(kestal, unavailableReason))
+        return ExitFailure;
+    const int outcome = runUpdate(kestal, package);
+    return outcome == ExitSuccess ? waitForUnitBack(kestal, package) : outcome;
+}
