@@ -251,6 +251,8 @@ void TestKestalUpdate::unitAlreadyInDfuModeIsFlashedAtOnce()
     QSignalSpy failed(&kestal, &Kestal::updateFailed);
     kestal.updateKestal(false);
     QCOMPARE(kestal.state, Kestal::DFU_FLASHING);
+    // Update pressed again meanwhile: the flash under way decides the outcome.
+    kestal.updateKestal(false);
     QTRY_COMPARE_WITH_TIMEOUT(flashed.count(), 1, FlashMs);
 
     QCOMPARE(flashed.at(0).at(0).toBool(), success);
