@@ -170,6 +170,8 @@ void TestKestalUpdate::spareUnitRoadFollowsTheVersionRule_data()
     QTest::newRow("600 back to 599: mass erase") << 600 << 599 << "single" << erasedSingle;
     QTest::newRow("600 to 601: plain") << 600 << 601 << "single" << plainSingle;
     QTest::newRow("version 0 reported: mass erase") << 0 << 553 << "single" << erasedSingle;
+    // A raw image has version 0: below 6.0.0, like the unit.
+    QTest::newRow("raw image: plain") << 552 << 553 << "raw" << plainSingle;
     QTest::newRow("application only, within one side")
         << 552 << 553 << "application" << QStringList {"download 08010000", "execute 08000000"};
     QTest::newRow("bootloader and application across 6.0.0")
@@ -188,8 +190,11 @@ void TestKestalUpdate::spareUnitRoadFollowsTheVersionRule()
 
     connectSpare(deviceVersion);
     Kestal& kestal = *bench->kestal;
-    const FirmwarePackage package = packageOfKind(kind, packageVersion);
-    kestal.setDFUPackage(package);
+    if (kind == QLatin1String("raw"))
+        kestal.setDFUBinary(markedImage(packageVersion));
+    else
+        kestal.setDFUPackage(packageOfKind(kind, packageVersion));
+    const FirmwarePackage package = kestal.dfuPackage();
     QSignalSpy flashed(&kestal, &Kestal::dfuFlashingChange);
     QSignalSpy failed(&kestal, &Kestal::updateFailed);
     QSignalSpy progress(&kestal, &Kestal::dfuFlashProgress);
