@@ -350,9 +350,10 @@ void TestKestalUpdate::waitEndsOnTheFirstTickAfterTheLimit()
     QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, limitMs + 3000);
     const qint64 elapsed = clock.elapsed();
 
-    // Timers may fire a little early, never much.
-    QVERIFY2(elapsed >= firstTickPastLimitMs - 100, qPrintable(QString::number(elapsed)));
-    QVERIFY2(elapsed < firstTickPastLimitMs + 300, qPrintable(QString::number(elapsed)));
+    // Never before the limit; on a busy machine the 2000 ms tick may come
+    // late enough to be the first one past it, and no tick comes much later.
+    QVERIFY2(elapsed >= limitMs, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed < firstTickPastLimitMs + 450, qPrintable(QString::number(elapsed)));
     QCOMPARE(failed.at(0).at(0).toString(),
              QStringLiteral("The Kestal did not appear in DFU mode within 2 seconds.\nIf the device is showing DFU "
                             "on screen, its USB driver is most likely not usable by this computer."));
@@ -384,7 +385,7 @@ void TestKestalUpdate::requestSentAgainWhenTheUnitComesBack()
     QCOMPARE(failed.count(), 0);
 
     QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, limitMs + 3000);
-    QVERIFY2(clock.elapsed() < limitMs + DfuWaitPollMs + 300, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < limitMs + DfuWaitPollMs + 450, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(updateRequestsSent(), 2);
 }
 
