@@ -32,7 +32,7 @@ KestalData::FeatureTable makeFeatureTable(int firstId, const QStringList& names)
     return table;
 }
 
-struct DefaultPadSpec {
+struct DefaultPadLayout {
     const char* name;
     COLORS color;
     const char* shortFunction;
@@ -40,7 +40,7 @@ struct DefaultPadSpec {
     const char* longFunction;
 };
 
-using DefaultBank = std::array<DefaultPadSpec, PadsPerBank>;
+using DefaultBank = std::array<DefaultPadLayout, PadsPerBank>;
 
 const DefaultBank& defaultBankOf(KESTAL_MODE mode)
 {
@@ -140,11 +140,11 @@ QStringList KestalData::featureMenu(KESTAL_MODE mode)
 
 void KestalData::addDefaultBank(KESTAL_MODE mode)
 {
-    for (const DefaultPadSpec& spec : defaultBankOf(mode)) {
-        pad named = makeDefaultPad(QString::fromLatin1(spec.name), spec.color);
-        named.short_fct = findFeatureId(mode, QString::fromLatin1(spec.shortFunction));
-        named.double_fct = findFeatureId(mode, QString::fromLatin1(spec.doubleFunction));
-        named.long_fct = findFeatureId(mode, QString::fromLatin1(spec.longFunction));
+    for (const DefaultPadLayout& layout : defaultBankOf(mode)) {
+        pad named = makeDefaultPad(QString::fromLatin1(layout.name), layout.color);
+        named.short_fct = findFeatureId(mode, QString::fromLatin1(layout.shortFunction));
+        named.double_fct = findFeatureId(mode, QString::fromLatin1(layout.doubleFunction));
+        named.long_fct = findFeatureId(mode, QString::fromLatin1(layout.longFunction));
         defaultPads.append(named);
     }
 }
