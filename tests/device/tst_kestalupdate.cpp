@@ -7,6 +7,7 @@
 #include "standindevice.h"
 
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -104,6 +105,8 @@ private:
 void TestKestalUpdate::initTestCase()
 {
     QVERIFY(standIn.isValid());
+    // The conversation around each update is long; keep the output to what matters.
+    QLoggingCategory::setFilterRules(QStringLiteral("midi*.info=false\nmidi*.debug=false"));
 }
 
 void TestKestalUpdate::init()

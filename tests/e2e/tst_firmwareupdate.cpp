@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,9 +34,16 @@ class TestFirmwareUpdate : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void spareUnitIsUpdatedAndComesBackWithTheNewVersion();
 };
+
+void TestFirmwareUpdate::initTestCase()
+{
+    // The conversation around the update is long; keep the output to what matters.
+    QLoggingCategory::setFilterRules(QStringLiteral("midi*.info=false\nmidi*.debug=false"));
+}
 
 void TestFirmwareUpdate::init()
 {
