@@ -2,11 +2,11 @@
 #include "kestal.h"
 #include "kestaldata.h"
 #include "midimanager.h"
+#include "simulatorprocess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,67 +15,8 @@
 
 namespace {
 
-constexpr int StartTimeoutMs = 10000;
 constexpr int ConnectTimeoutMs = 15000;
 constexpr int TransferTimeoutMs = 90000;
-
-// kestal-sim as a child process, driven through its standard input.
-class SimulatorProcess {
-public:
-    bool start(const QStringList& arguments)
-    {
-        process.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/kestal-sim"));
-        process.setArguments(arguments);
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start();
-        return process.waitForStarted(StartTimeoutMs) && waitForLine("ready");
-    }
-
-    bool command(const QString& line, const QString& answer = QString())
-    {
-        process.write((line + QLatin1Char('\n')).toUtf8());
-        process.waitForBytesWritten(1000);
-        return answer.isEmpty() || waitForLine(answer);
-    }
-
-    // The summary line printed by "state".
-    QString state()
-    {
-        return command(QStringLiteral("state"), QStringLiteral("state ")) ? lastLine : QString();
-    }
-
-    ~SimulatorProcess()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.write("quit\n");
-        if (!process.waitForFinished(3000)) {
-            process.kill();
-            process.waitForFinished(1000);
-        }
-    }
-
-private:
-    bool waitForLine(const QString& start)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < StartTimeoutMs) {
-            while (process.canReadLine()) {
-                lastLine = QString::fromUtf8(process.readLine()).trimmed();
-                if (lastLine.startsWith(start))
-                    return true;
-            }
-            if (process.state() == QProcess::NotRunning)
-                return false;
-            process.waitForReadyRead(100);
-        }
-        return false;
-    }
-
-    QProcess process;
-    QString lastLine;
-};
 
 setlist makeSetlist(int number, int trackCount)
 {

@@ -1,5 +1,6 @@
 #include "filemanager.h"
 #include "kestalctlrun.h"
+#include "simulatorprocess.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -11,69 +12,8 @@
 
 namespace {
 
-constexpr int SimulatorTimeoutMs = 10000;
 constexpr int LongRunTimeoutMs = 180000;
 const QString NoUnit = QStringLiteral("No Kestal found on the MIDI ports. Plug it in (USB) and try again.");
-
-// kestal-sim as a child process: a unit on the MIDI ports, driven through its
-// standard input.
-class SimulatedUnit {
-public:
-    ~SimulatedUnit() { stop(); }
-
-    bool start(const QStringList& arguments)
-    {
-        process.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/kestal-sim"));
-        process.setArguments(arguments);
-        process.start();
-        return process.waitForStarted(SimulatorTimeoutMs) && waitForLine(QStringLiteral("ready"));
-    }
-
-    void send(const QString& line)
-    {
-        process.write((line + QLatin1Char('\n')).toUtf8());
-        process.waitForBytesWritten(1000);
-    }
-
-    // The simulator's one-line summary: versions, serial, configuration, counts.
-    QString state()
-    {
-        send(QStringLiteral("state"));
-        return waitForLine(QStringLiteral("state ")) ? lastLine : QString();
-    }
-
-    void stop()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        send(QStringLiteral("quit"));
-        if (!process.waitForFinished(3000)) {
-            process.kill();
-            process.waitForFinished(1000);
-        }
-    }
-
-private:
-    bool waitForLine(const QString& start)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < SimulatorTimeoutMs) {
-            while (process.canReadLine()) {
-                lastLine = QString::fromUtf8(process.readLine()).trimmed();
-                if (lastLine.startsWith(start))
-                    return true;
-            }
-            if (process.state() == QProcess::NotRunning)
-                return false;
-            process.waitForReadyRead(100);
-        }
-        return false;
-    }
-
-    QProcess process;
-    QString lastLine;
-};
 
 QJsonDocument readJson(const QString& path)
 {
@@ -149,7 +89,7 @@ void TestKestalctlDevice::portsNamesThePair()
     QFETCH(QString, unitOption);
     QFETCH(QString, expected);
 
-    SimulatedUnit unit;
+    SimulatorProcess unit;
     QVERIFY(unit.start({unitOption}));
     const KestalctlRun run = kestalctl({"ports"});
     QVERIFY2(run.exitCode == 0, qPrintable(run.describe()));
@@ -163,7 +103,7 @@ void TestKestalctlDevice::backupThenRestoreLosesNothing()
     QElapsedTimer clock;
     clock.start();
     {
-        SimulatedUnit full;
+        SimulatorProcess full;
         QVERIFY(full.start({"--spare", "--demo"}));
         const KestalctlRun backup = kestalctl({"backup", "first.kcf"});
         QVERIFY2(backup.exitCode == 0, qPrintable(backup.describe()));
@@ -187,7 +127,7 @@ void TestKestalctlDevice::backupThenRestoreLosesNothing()
     QCOMPARE(pads.at(79).name, QStringLiteral("Pad 80"));
     QCOMPARE(config.brightness, 80u);
 
-    SimulatedUnit spare;
+    SimulatorProcess spare;
     QVERIFY(spare.start({"--spare"}));
     QVERIFY(spare.state().contains("setlists 0 tracks 0"));
     const KestalctlRun restore = kestalctl({"restore", "first.kcf"});
@@ -207,7 +147,7 @@ void TestKestalctlDevice::backupThenRestoreLosesNothing()
 // neither hang nor fail, and its file restores the rest.
 void TestKestalctlDevice::unitWithoutSetlists()
 {
-    SimulatedUnit unit;
+    SimulatorProcess unit;
     QVERIFY(unit.start({"--spare"}));
     const KestalctlRun backup = kestalctl({"backup", "no-setlists.kcf"}, 60000);
     QVERIFY2(backup.exitCode == 0, qPrintable(backup.describe()));
@@ -230,7 +170,7 @@ void TestKestalctlDevice::restoreReportsWhatTheUnitChanged()
     FileManager files;
     QVERIFY(files.writeDataFile(path("accents.kcf"), files.formatSetlistToJSON({list}), {}, {}));
 
-    SimulatedUnit unit;
+    SimulatorProcess unit;
     QVERIFY(unit.start({"--spare"}));
     const KestalctlRun run = kestalctl({"restore", "accents.kcf", "--setlists"});
     QVERIFY2(run.exitCode == 1, qPrintable(run.describe()));
@@ -255,7 +195,7 @@ void TestKestalctlDevice::identity()
     QFETCH(QString, serial);
     QFETCH(bool, defaultDate);
 
-    SimulatedUnit unit;
+    SimulatorProcess unit;
     QVERIFY(unit.start({"--spare", "--demo"}));
     const qint64 before = QDateTime::currentSecsSinceEpoch();
     const KestalctlRun run = kestalctl(QStringList {"identity"} + operands);
@@ -275,9 +215,9 @@ void TestKestalctlDevice::identity()
 
 void TestKestalctlDevice::silentUnitEndsWithAMessage()
 {
-    SimulatedUnit unit;
+    SimulatorProcess unit;
     QVERIFY(unit.start({"--spare", "--demo"}));
-    unit.send(QStringLiteral("silent"));
+    unit.command(QStringLiteral("silent"));
     const KestalctlRun run = kestalctl({"backup", "silent.kcf"}, 30000);
     QVERIFY2(run.exitCode == 1, qPrintable(run.describe()));
     QVERIFY2(run.err.contains("The Kestal did not answer within 4 seconds."), qPrintable(run.describe()));
@@ -287,11 +227,11 @@ void TestKestalctlDevice::silentUnitEndsWithAMessage()
 void TestKestalctlDevice::unplugDuringRestoreEndsWithAMessage()
 {
     {
-        SimulatedUnit full;
+        SimulatorProcess full;
         QVERIFY(full.start({"--spare", "--demo"}));
         QCOMPARE(kestalctl({"backup", "to-unplug.kcf"}).exitCode, 0);
     }
-    SimulatedUnit unit;
+    SimulatorProcess unit;
     QVERIFY(unit.start({"--spare"}));
     QProcess restore;
     restore.setWorkingDirectory(folder.path());
@@ -300,7 +240,7 @@ void TestKestalctlDevice::unplugDuringRestoreEndsWithAMessage()
     QVERIFY(restore.waitForStarted());
     QByteArray progress;
     QTRY_VERIFY_WITH_TIMEOUT((progress += restore.readAllStandardError()).contains("Writing setlists..."), 20000);
-    unit.send(QStringLiteral("unplug"));
+    unit.command(QStringLiteral("unplug"));
     QVERIFY(restore.waitForFinished(30000));
     const QString err = QString::fromLocal8Bit(progress + restore.readAllStandardError());
     QVERIFY2(restore.exitCode() == 1, qPrintable(err));
