@@ -2,7 +2,6 @@
 
 #include <QStringList>
 
-
 namespace {
 
 enum Column { NumberColumn = 0, NameColumn, BpmColumn, KeyColumn, LengthColumn };
@@ -10,23 +9,10 @@ enum Column { NumberColumn = 0, NameColumn, BpmColumn, KeyColumn, LengthColumn }
 constexpr int TrackListColumns = 5;
 constexpr int MarkerListColumns = 2;
 
-QString trackText(const track& entry, int column)
-{
-    switch (column) {
-    case NameColumn:
-        return entry.name;
-    case BpmColumn:
-        return entry.bpm;
-    case KeyColumn:
-        return entry.key;
-    case LengthColumn:
-        return entry.length;
-    default:
-        return QString();
-    }
-}
-
-QString* trackField(track& entry, int column)
+// The text field shown in a column; null for the number column. Works on a
+// track and on a read-only track alike.
+template <typename Track>
+auto* trackField(Track& entry, int column)
 {
     switch (column) {
     case NameColumn:
@@ -38,7 +24,7 @@ QString* trackField(track& entry, int column)
     case LengthColumn:
         return &entry.length;
     default:
-        return nullptr;
+        return static_cast<decltype(&entry.name)>(nullptr);
     }
 }
 
@@ -99,7 +85,7 @@ QVariant KestalSetlistModel::data(const QModelIndex& index, int role) const
     const setlist& selected = *selectedSetlist();
     const track& entry = selected.tracks.at(index.row());
     if (index.column() != NumberColumn)
-        return trackText(entry, index.column());
+        return *trackField(entry, index.column());
     if (isTrackList(selected.type))
         return index.row();
     return static_cast<int>(entry.note);
