@@ -21,6 +21,25 @@ const QStringList& parameterNames()
     return names;
 }
 
+// The number a row shows; null for the MIDI input row and the empty rows.
+// Works on a record and on a read-only record alike.
+template <typename Config>
+auto* numberField(Config& config, int row)
+{
+    switch (row) {
+    case DisplayModeRow:
+        return &config.displayMode;
+    case ThemeRow:
+        return &config.theme;
+    case BrightnessRow:
+        return &config.brightness;
+    case ModeRow:
+        return &config.mode;
+    default:
+        return static_cast<decltype(&config.mode)>(nullptr);
+    }
+}
+
 } // namespace
 
 KestalConfigModel::KestalConfigModel(ConfigParams& config, QObject* parent)
@@ -41,18 +60,9 @@ int KestalConfigModel::columnCount(const QModelIndex& parent) const
 
 QVariant KestalConfigModel::fieldValue(int row) const
 {
-    switch (row) {
-    case DisplayModeRow:
-        return m_config.displayMode;
-    case ThemeRow:
-        return m_config.theme;
-    case BrightnessRow:
-        return m_config.brightness;
-    case ModeRow:
-        return m_config.mode;
-    default:
-        return m_config.midiIn ? QStringLiteral("True") : QStringLiteral("False");
-    }
+    if (const quint32* number = numberField(m_config, row))
+        return *number;
+    return m_config.midiIn ? QStringLiteral("True") : QStringLiteral("False");
 }
 
 QVariant KestalConfigModel::data(const QModelIndex& index, int role) const
@@ -84,25 +94,12 @@ bool KestalConfigModel::setData(const QModelIndex& index, const QVariant& value,
 {
     if (role != Qt::EditRole || !index.isValid())
         return false;
-    switch (index.row()) {
-    case DisplayModeRow:
-        m_config.displayMode = value.toUInt();
-        break;
-    case ThemeRow:
-        m_config.theme = value.toUInt();
-        break;
-    case BrightnessRow:
-        m_config.brightness = value.toUInt();
-        break;
-    case ModeRow:
-        m_config.mode = value.toUInt();
-        break;
-    case MidiInRow:
+    if (quint32* number = numberField(m_config, index.row()))
+        *number = value.toUInt();
+    else if (index.row() == MidiInRow)
         m_config.midiIn = value.toBool();
-        break;
-    default:
+    else
         return false;
-    }
     emit dataChanged(index, index);
     return true;
 }
