@@ -40,6 +40,12 @@ quint32 lowBitsOfNumber(double value)
 // A non-empty text address: C-style base detection, must fit in 32 bits.
 bool parseAddressText(const QString& text, quint32& address)
 {
+    // Qt reads a "0b" prefix as binary; C reads it as a zero followed by garbage.
+    QStringView digits = QStringView(text).trimmed();
+    if (digits.startsWith(QLatin1Char('+')))
+        digits = digits.mid(1);
+    if (digits.startsWith(QLatin1String("0b"), Qt::CaseInsensitive))
+        return false;
     bool ok = false;
     const qulonglong value = text.toULongLong(&ok, 0);
     if (!ok || value > 0xFFFFFFFFull)

@@ -299,6 +299,8 @@ void TestFirmwareContainer::invalidSegmentAddressIsRejected_data()
     QTest::newRow("beyond 32 bits") << "0x1FFFFFFFF";
     QTest::newRow("not a number") << "xyz";
     QTest::newRow("trailing garbage") << "0x0800zz";
+    QTest::newRow("binary prefix is not C") << "0b101";
+    QTest::newRow("binary prefix, upper case") << "0B11";
 }
 
 void TestFirmwareContainer::invalidSegmentAddressIsRejected()
