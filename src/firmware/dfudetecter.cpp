@@ -67,23 +67,23 @@ void DFUdetecter::launchUpdate(const FirmwarePackage& package, bool massErase)
 
 void DFUdetecter::onDeviceAdded()
 {
-    if (flashEnded) {
-        flashEnded = false;
-        setState(CONNECTED);
-    } else if (state == DISCONNECTED) {
-        setState(CONNECTED);
-    }
+    followDevice(DISCONNECTED, CONNECTED);
 }
 
 // During a flash a vanished device is reported by the controller as a failed flash.
 void DFUdetecter::onDeviceRemoved()
 {
-    if (flashEnded) {
+    followDevice(CONNECTED, DISCONNECTED);
+}
+
+// The first device event after a flash sets the state whatever it was.
+void DFUdetecter::followDevice(DFU_DEVICE_STATE from, DFU_DEVICE_STATE to)
+{
+    if (flashEnded)
         flashEnded = false;
-        setState(DISCONNECTED);
-    } else if (state == CONNECTED) {
-        setState(DISCONNECTED);
-    }
+    else if (state != from)
+        return;
+    setState(to);
 }
 
 void DFUdetecter::onFlashComplete(bool success, const QString& /*errorMessage*/)

@@ -62,6 +62,7 @@ public slots:
 
 private:
     void setState(DFU_DEVICE_STATE newState);
+    void followDevice(DFU_DEVICE_STATE from, DFU_DEVICE_STATE to);
     void endFlash(DFU_DEVICE_STATE outcome);
 
     CubeProgrammerController* controller = nullptr;
