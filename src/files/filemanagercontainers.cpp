@@ -70,6 +70,17 @@ bool readContainer(QFile& file, QByteArray& manifestText, QByteArray& blob)
     return manifestText.size() == manifestLength;
 }
 
+// The whole file; false after a read error, which would otherwise leave a
+// truncated image that looks complete.
+bool readWholeFile(QFile& file, QByteArray& bytes)
+{
+    bytes = file.readAll();
+    if (file.error() == QFileDevice::NoError)
+        return true;
+    qDebug() << "Failed to read" << file.fileName() << file.errorString();
+    return false;
+}
+
 bool readSegment(const QJsonObject& entry, int index, const QByteArray& blob, qint64& offset,
                  FirmwareSegment& segment)
 {
@@ -151,8 +162,10 @@ bool FileManager::mergeFiles(const QString& binaryPath, const QString& manifestP
     }
     // Both inputs are read before the output is opened, so that an output
     // path naming one of the inputs cannot destroy it.
-    const QByteArray manifestText = manifestFile.readAll();
-    const QByteArray binary = binaryFile.readAll();
+    QByteArray manifestText;
+    QByteArray binary;
+    if (!readWholeFile(manifestFile, manifestText) || !readWholeFile(binaryFile, binary))
+        return false;
     if (manifestText.size() > std::numeric_limits<qint32>::max()) {
         qDebug() << "Manifest too large for a container:" << manifestPath;
         return false;
@@ -229,5 +242,10 @@ quint32 calculateCRC32(const QString& filePath)
     QByteArray chunk;
     while (!(chunk = file.read(crcChunkSize)).isEmpty())
         crc = crcUpdate(crc, chunk.constData(), chunk.size());
+    // The CRC of part of the file would pass for the file's own.
+    if (file.error() != QFileDevice::NoError) {
+        qWarning() << "Cannot read file:" << filePath << file.errorString();
+        return 0;
+    }
     return crc;
 }

@@ -13,6 +13,9 @@
 
 namespace {
 
+// Opens, then fails on the first read.
+const QString unreadablePath = QStringLiteral("/proc/self/mem");
+
 QByteArray lengthField(qint32 length)
 {
     QByteArray field(4, '\0');
@@ -64,6 +67,8 @@ private slots:
     void mergeThenUnmergeKeepsManifestAndBinary();
     void mergeRefusesMissingInputs_data();
     void mergeRefusesMissingInputs();
+    void mergeRefusesUnreadableInput_data();
+    void mergeRefusesUnreadableInput();
     void mergeIntoOneOfItsInputsKeepsTheInput();
 
     void lengthFieldPlacesManifestAndBlob();
@@ -90,7 +95,8 @@ private slots:
     void crcCheckValues_data();
     void crcCheckValues();
     void crcOfFileMatchesCrcOfContents();
-    void crcOfMissingFileIsZero();
+    void crcOfUnreadableFileIsZero_data();
+    void crcOfUnreadableFileIsZero();
 
 private:
     QString writeFile(const QString& name, const QByteArray& bytes);
@@ -171,6 +177,27 @@ void TestFirmwareContainer::mergeRefusesMissingInputs()
 
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^" + QRegularExpression::escape(expectedLog)));
     QVERIFY(!files.mergeFiles(binary, manifest, output));
+}
+
+void TestFirmwareContainer::mergeRefusesUnreadableInput_data()
+{
+    QTest::addColumn<bool>("binaryReadable");
+    QTest::newRow("binary") << false;
+    QTest::newRow("manifest") << true;
+}
+
+void TestFirmwareContainer::mergeRefusesUnreadableInput()
+{
+    QFETCH(bool, binaryReadable);
+    if (!QFile::exists(unreadablePath))
+        QSKIP("needs /proc/self/mem");
+    const QString binary = binaryReadable ? writeFile("b.bin", "abc") : unreadablePath;
+    const QString manifest = binaryReadable ? unreadablePath : writeFile("m.json", "{}");
+    const QString output = folder.filePath("unread.kbf");
+
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Failed to read \"/proc/self/mem\""));
+    QVERIFY(!files.mergeFiles(binary, manifest, output));
+    QVERIFY(!QFile::exists(output));
 }
 
 void TestFirmwareContainer::mergeIntoOneOfItsInputsKeepsTheInput()
@@ -480,10 +507,24 @@ void TestFirmwareContainer::crcOfFileMatchesCrcOfContents()
     QCOMPARE(calculateCRC32(writeFile("big.bin", bytes)), calculateCRC32(bytes));
 }
 
-void TestFirmwareContainer::crcOfMissingFileIsZero()
+void TestFirmwareContainer::crcOfUnreadableFileIsZero_data()
 {
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Cannot open file:"));
-    QCOMPARE(calculateCRC32(folder.filePath("missing.bin")), 0u);
+    QTest::addColumn<QString>("path"); // "" = a missing file
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("missing") << QString() << "^Cannot open file:";
+    QTest::newRow("read error") << unreadablePath << "^Cannot read file:";
+}
+
+void TestFirmwareContainer::crcOfUnreadableFileIsZero()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, warning);
+    if (path.isEmpty())
+        path = folder.filePath("missing.bin");
+    else if (!QFile::exists(path))
+        QSKIP("needs /proc/self/mem");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+    QCOMPARE(calculateCRC32(path), 0u);
 }
 
 QTEST_GUILESS_MAIN(TestFirmwareContainer)
