@@ -5,6 +5,7 @@
 #include "kestaldata.h"
 #include "midimanager.h"
 #include "rtmidiportbackend.h"
+#include "sysexcodec.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -34,7 +35,12 @@ bool DeviceLink::connectUnit()
         Console::printError(QString::fromLatin1(NoMidiSystemMessage));
         return false;
     }
-    kestal = new Kestal(std::move(backend), this);
+    return connectUnit(std::move(backend));
+}
+
+bool DeviceLink::connectUnit(std::unique_ptr<MidiPortBackend> ports)
+{
+    kestal = new Kestal(std::move(ports), this);
     connect(kestal->midiManager(), &MidiManager::midiMessageReceived, this, &DeviceLink::noteMessageReceived);
 
     QEventLoop loop;
@@ -58,9 +64,14 @@ bool DeviceLink::connectUnit()
     return true;
 }
 
-void DeviceLink::noteMessageReceived()
+// Only answers to the work in hand count: the session pings an idle unit every
+// two seconds, and a unit that answers those but has stopped sending the
+// records a read waits for would otherwise keep the wait going for ever.
+void DeviceLink::noteMessageReceived(const QByteArray& message)
 {
-    sinceLastMessage.restart();
+    const std::optional<ReceivedFrame> frame = parseReceivedFrame(message);
+    if (frame && frame->command != Kestal::EVENT_REFLASHER_PING_KESTAL_READY)
+        sinceLastMessage.restart();
 }
 
 bool DeviceLink::waitUntilIdle(const std::function<void()>& progress)

@@ -5,8 +5,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class Kestal;
+class MidiPortBackend;
 
 inline constexpr int UnitSearchMs = 5000;
 inline constexpr int IdleCheckMs = 10;
@@ -29,6 +31,8 @@ public:
     // Opens the MIDI system and waits for a unit; false, with the message
     // printed, when none shows up in time.
     bool connectUnit();
+    // The same on the given ports instead of the system's.
+    bool connectUnit(std::unique_ptr<MidiPortBackend> ports);
     // Runs until the session has sent every queued command and received every
     // answer. The progress function is called on every check meanwhile. False,
     // with the message printed, when the unit stops answering or goes away.
@@ -48,7 +52,7 @@ private:
     enum class WaitResult { Done, TimedOut, Lost, Stalled };
 
     WaitResult runUntilIdle(const std::function<void()>& progress);
-    void noteMessageReceived();
+    void noteMessageReceived(const QByteArray& message);
 
     Kestal* kestal = nullptr;
     QElapsedTimer sinceLastMessage;
