@@ -64,6 +64,7 @@ private slots:
     void launchedDetecterFollowsDeviceAndFlash();
     void watchdogFailsOnlyAStalledFlash_data();
     void watchdogFailsOnlyAStalledFlash();
+    void destroyedMidFlashLetsTheWorkerFinish();
 
 private:
     StandInDevice device; // first: names the library's state folder
@@ -211,6 +212,36 @@ void TestDfuDetecter::watchdogFailsOnlyAStalledFlash()
     // Let the worker finish its blocked call before the detecter goes.
     QTRY_VERIFY_WITH_TIMEOUT(!controller->isWorkerBusy(), flashTimeoutMs);
     QCOMPARE(completions.count(), 1);
+}
+
+// The library's callbacks reach the controller through process-wide state:
+// going away mid-flash must wait for the worker and leave nothing behind that
+// a later controller would trip over.
+void TestDfuDetecter::destroyedMidFlashLetsTheWorkerFinish()
+{
+    auto* detecter = new DFUdetecter;
+    QSignalSpy phases(detecter, &DFUdetecter::flashPhase);
+    QVERIFY(detecter->launch());
+    device.attach();
+    device.setFaults(QStringLiteral("steps=6\nstep_ms=150\n"));
+    detecter->launchUpdate(smallPackage(), false);
+    QTRY_COMPARE_WITH_TIMEOUT(phases.count(), 1, flashTimeoutMs); // the download is under way
+    delete detecter;
+
+    QVERIFY(device.executed());
+    QCOMPARE(device.downloadedFiles().size(), 1);
+    QVERIFY(!QFile::exists(device.downloadedFiles().first()));
+
+    device.reset();
+    device.setFaults(QString());
+    DFUdetecter next;
+    QSignalSpy progress(&next, &DFUdetecter::flashProgress);
+    QVERIFY(next.launch());
+    device.attach();
+    QTRY_COMPARE_WITH_TIMEOUT(next.getState(), DFUdetecter::CONNECTED, 3000);
+    next.launchUpdate(smallPackage(), false);
+    QTRY_COMPARE_WITH_TIMEOUT(next.getState(), DFUdetecter::DFU_FLASHING_COMPLETED, flashTimeoutMs);
+    QCOMPARE(progress.last(), (QList<QVariant>{512, 512}));
 }
 
 QTEST_GUILESS_MAIN(TestDfuDetecter)
