@@ -110,9 +110,15 @@ void Kestal::sendNextCommand()
     message.prepend(static_cast<char>(SysexStart));
     waitingForAnswer = true;
     midiManagerObject->sendMidiMessage(message);
+    // The send looks at the ports first; if it found the unit gone, the
+    // disconnection has already ended the conversation.
+    if (!waitingForAnswer)
+        return;
     if (!expectedMessageTimer->isActive())
         expectedMessageTimer->start(answerTimeoutMs);
-    pingTimer->start(pingIntervalMs);
+    // The ping waits for two idle seconds; it never starts without a unit.
+    if (pingTimer->isActive())
+        pingTimer->start(pingIntervalMs);
     qCInfo(catKestal).noquote() << QStringLiteral("Command %1 sent").arg(commandText(expectedCommand));
 }
 

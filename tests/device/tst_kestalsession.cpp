@@ -21,6 +21,7 @@ private slots:
     void unansweredCommandClearsQueueAfterTimeout_data();
     void unansweredCommandClearsQueueAfterTimeout();
     void disconnectionSignalsInOrderAndDropsQueue();
+    void unplugSeenBySendEndsTheConversation();
     void forcedRecomputationSignalsWithoutStateChange();
     void virtualSessionNeverSends();
     void testModeEvents_data();
@@ -171,6 +172,37 @@ void TestKestalSession::disconnectionSignalsInOrderAndDropsQueue()
     QTRY_COMPARE(kestal->kestalData->serialNumber, 250001u);
     QCOMPARE(bench.sentCommands().at(0), int(Kestal::EVENT_REFLASHER_PING_KESTAL_READY));
     QVERIFY(bench.sentPayloads(Kestal::EVENT_SET_PARAMETERS).isEmpty());
+}
+
+// During a long write a send, not the port poll, is often the first to see
+// that the unit is gone: the conversation must end there as well, without a
+// time-out afterwards and without pings to a unit that is not there.
+void TestKestalSession::unplugSeenBySendEndsTheConversation()
+{
+    SessionBench bench(100, ShortTimeoutMs);
+    bench.plug();
+    QTRY_COMPARE(bench.kestal->state, Kestal::SPARE);
+    Kestal* kestal = bench.kestal.get();
+    kestal->midiManager()->setPollInterval(3600000);
+    QSignalSpy timeouts(kestal, &Kestal::answerTimeout);
+
+    kestal->transferPads(QList<pad>(PadCount, makeDefaultPad(QStringLiteral("A"), RED)));
+    QTRY_VERIFY(bench.sentPayloads(Kestal::EVENT_SET_BUTTON).size() >= 4);
+    bench.ports->unplug();
+    QTRY_COMPARE(kestal->state, Kestal::DISCONNECTED);
+    QVERIFY(kestal->queuedCommands().isEmpty());
+
+    QTest::qWait(ShortTimeoutMs + 3 * 100);
+    QCOMPARE(timeouts.count(), 0);
+    QVERIFY(kestal->queuedCommands().isEmpty());
+    QVERIFY(kestal->isIdle());
+
+    kestal->midiManager()->setPollInterval(10);
+    bench.ports->clearSentFrames();
+    bench.plug();
+    QTRY_COMPARE(kestal->deviceFirmwareVersion, bench.device.firmwareVersion);
+    QCOMPARE(bench.sentCommands().at(0), int(Kestal::EVENT_REFLASHER_PING_KESTAL_READY));
+    QCOMPARE(timeouts.count(), 0);
 }
 
 void TestKestalSession::forcedRecomputationSignalsWithoutStateChange()
