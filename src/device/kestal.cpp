@@ -88,6 +88,10 @@ QString Kestal::commandText(int command)
 
 void Kestal::onMidiMessageReceived(QByteArray message)
 {
+    // Handed over from the MIDI thread, a frame can arrive after the session
+    // saw its unit go: it belongs to a conversation that is over.
+    if (portType == DISCONNECTED)
+        return;
     incomingMessages.append(message);
 }
 

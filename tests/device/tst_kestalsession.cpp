@@ -22,6 +22,8 @@ private slots:
     void unansweredCommandClearsQueueAfterTimeout();
     void disconnectionSignalsInOrderAndDropsQueue();
     void unplugSeenBySendEndsTheConversation();
+    void lateFrameOfUnpluggedUnitIsIgnored_data();
+    void lateFrameOfUnpluggedUnitIsIgnored();
     void forcedRecomputationSignalsWithoutStateChange();
     void virtualSessionNeverSends();
     void testModeEvents_data();
@@ -203,6 +205,37 @@ void TestKestalSession::unplugSeenBySendEndsTheConversation()
     QTRY_COMPARE(kestal->deviceFirmwareVersion, bench.device.firmwareVersion);
     QCOMPARE(bench.sentCommands().at(0), int(Kestal::EVENT_REFLASHER_PING_KESTAL_READY));
     QCOMPARE(timeouts.count(), 0);
+}
+
+// A frame the unit sent just before it was unplugged can be handed over after
+// the session saw it go: it must neither fill the cleared data nor start a read.
+void TestKestalSession::lateFrameOfUnpluggedUnitIsIgnored_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::newRow("configuration answer") << QByteArray("\xF0\x41\x38" "2<1<7<3<1<\xF7");
+    QTest::newRow("button count") << QByteArray("\xF0\x41\x41" "9<\xF7");
+    QTest::newRow("empty setlist count") << QByteArray("\xF0\x41\x36" "0<\xF7");
+}
+
+void TestKestalSession::lateFrameOfUnpluggedUnitIsIgnored()
+{
+    QFETCH(QByteArray, frame);
+
+    SessionBench bench;
+    bench.plug();
+    QTRY_COMPARE(bench.kestal->deviceFirmwareVersion, bench.device.firmwareVersion);
+    bench.ports->unplug();
+    QTRY_COMPARE(bench.kestal->state, Kestal::DISCONNECTED);
+
+    Kestal* kestal = bench.kestal.get();
+    QSignalSpy configChanges(kestal, &Kestal::configurationChange);
+    QSignalSpy padChanges(kestal, &Kestal::padListChange);
+    QSignalSpy setlistChanges(kestal, &Kestal::setlistListChange);
+    kestal->onMidiMessageReceived(frame);
+    QTest::qWait(SettleMs);
+    QCOMPARE(configChanges.count() + padChanges.count() + setlistChanges.count(), 0);
+    QCOMPARE(kestal->kestalData->config.brightness, ConfigParams().brightness);
+    QVERIFY(kestal->isIdle());
 }
 
 void TestKestalSession::forcedRecomputationSignalsWithoutStateChange()
