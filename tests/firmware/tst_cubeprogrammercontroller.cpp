@@ -1,12 +1,16 @@
 // The flash controller and its worker against the stand-in programmer library.
 #include "cpworker.h"
 #include "cubeprogrammercontroller.h"
+#include "cubeprogrammerloader.h"
 #include "standindevice.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -69,6 +73,7 @@ private slots:
     void abortThenLateCompletion_data();
     void abortThenLateCompletion();
     void secondFlashAndIdleAbortAreRefused();
+    void deviceListNeverShowsADeviceThatIsNotThere();
     void pollingReportsDevicesComingAndGoing();
 
 private:
@@ -362,6 +367,35 @@ void TestCubeProgrammerController::secondFlashAndIdleAbortAreRefused()
     QTRY_COMPARE_WITH_TIMEOUT(completions.count(), 1, flashTimeoutMs);
     QCOMPARE(completions.first().at(0).toBool(), true);
     QVERIFY(!controller->abortFlash(QStringLiteral("too late")));
+}
+
+// The stand-in reads its device file at every call while tests and the
+// simulator attach and detach the device from other threads and processes.
+void TestCubeProgrammerController::deviceListNeverShowsADeviceThatIsNotThere()
+{
+    std::atomic<bool> done{false};
+    std::thread plugging([this, &done] {
+        while (!done) {
+            device.attach(QStringLiteral("USB2\n"));
+            device.detach();
+        }
+    });
+    QStringList seen;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 500 && seen.isEmpty()) {
+        dfuDeviceInfo* devices = nullptr;
+        const int count = CubeProgrammerApi::getDfuDeviceList(&devices, CubeProgrammerApi::DfuProductId,
+                                                              CubeProgrammerApi::DfuVendorId);
+        for (int i = 0; i < count; ++i) {
+            if (QLatin1String(devices[i].usbIndex) != QLatin1String("USB2"))
+                seen.append(QString::fromLatin1(devices[i].usbIndex));
+        }
+        CubeProgrammerApi::deleteInterfaceList();
+    }
+    done = true;
+    plugging.join();
+    QCOMPARE(seen, QStringList());
 }
 
 void TestCubeProgrammerController::pollingReportsDevicesComingAndGoing()

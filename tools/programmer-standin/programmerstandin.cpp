@@ -100,15 +100,19 @@ long nextCount(const std::string& counterName)
     return count;
 }
 
+// The device file is opened once: checking for it and then reading it would
+// take a file removed in between for an empty one, a device named "USB1".
 std::vector<std::string> attachedDevices()
 {
     std::vector<std::string> indexes;
     const fs::path folder = stateFolder();
-    if (folder.empty() || !fs::exists(folder / "device"))
+    if (folder.empty())
         return indexes;
-    std::istringstream lines(readText(folder / "device"));
+    std::ifstream file(folder / "device", std::ios::binary);
+    if (!file)
+        return indexes;
     std::string line;
-    while (std::getline(lines, line)) {
+    while (std::getline(file, line)) {
         if (!trimmed(line).empty())
             indexes.push_back(trimmed(line));
     }
