@@ -102,14 +102,11 @@ void CpWorker::doFlash(const FirmwarePackage& package, bool massErase)
     CubeProgrammerController::clearLinkErrors();
     const QString error = runFlashSequence(package, massErase);
     CubeProgrammerApi::deleteInterfaceList();
-    if (error.isEmpty()) {
+    const bool success = error.isEmpty();
+    if (success)
         emit executeSucceeded();
-        busy = false;
-        emit flashComplete(true, QString());
-        return;
-    }
     busy = false;
-    emit flashComplete(false, error);
+    emit flashComplete(success, error);
 }
 
 // The whole flash; an empty result means the new firmware runs.
