@@ -256,6 +256,7 @@ void TestKestalctlFiles::restoreRefusesFileBeforeTouchingTheUnit_data()
     setlist list;
     list.name = QStringLiteral("Only");
     QVERIFY(files.writeDataFile(path("setlists-only.kcf"), files.formatSetlistToJSON({list}), {}, {}));
+    QVERIFY(files.writeDataFile(path("show%3.kcf"), files.formatSetlistToJSON({list}), {}, {}));
     QVERIFY(files.writeDataFile(path("79-pads.kcf"), {}, files.formatPadsToJSON(QList<pad>(79)), {}));
     QJsonObject fourKeys = files.formatConfigToJSON(ConfigParams());
     fourKeys.remove(QStringLiteral("theme"));
@@ -271,6 +272,8 @@ void TestKestalctlFiles::restoreRefusesFileBeforeTouchingTheUnit_data()
     QTest::newRow("pads asked, none there") << "setlists-only.kcf" << QStringList {"--pads"}
                                             << "setlists-only.kcf holds no complete set of 80 pads (found 0). "
                                                "Nothing was written to the unit.";
+    QTest::newRow("percent sign in the file name") << "show%3.kcf" << QStringList {"--pads"}
+                                                   << "show%3.kcf holds no complete set of 80 pads (found 0).";
     QTest::newRow("79 pads") << "79-pads.kcf" << QStringList {"--pads"}
                              << "holds no complete set of 80 pads (found 79)";
     QTest::newRow("configuration with four values") << "four-keys.kcf" << QStringList {"--setlists", "--config"}

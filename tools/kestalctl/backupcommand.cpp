@@ -67,9 +67,8 @@ int BackupCommand::run(const CommandArguments& arguments)
         return ExitFailure;
     Console::printResult(QStringLiteral("Backed up the Kestal (%1) to %2: configuration, %3 pads, %4 setlists "
                                         "with %5 tracks.")
-                             .arg(link.unitDescription(), path)
-                             .arg(data.pads.size())
-                             .arg(data.setlists.size())
-                             .arg(trackCount(data.setlists)));
+                             .arg(link.unitDescription(), path, QString::number(data.pads.size()),
+                                  QString::number(data.setlists.size()),
+                                  QString::number(trackCount(data.setlists))));
     return ExitSuccess;
 }

@@ -33,10 +33,7 @@ QString segmentLine(int index, const FirmwareSegment& segment, bool multiSegment
         : QStringLiteral("crc32 %1").arg(hex32(calculateCRC32(segment.data)));
     const QString name = segment.name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(segment.name);
     return QStringLiteral("  segment %1%2: address %3, %4 bytes, %5")
-        .arg(index + 1)
-        .arg(name, hex32(segment.address))
-        .arg(segment.data.size())
-        .arg(digest);
+        .arg(QString::number(index + 1), name, hex32(segment.address), QString::number(segment.data.size()), digest);
 }
 
 // The libraries explain a failed file operation in the last line they logged.

@@ -82,8 +82,8 @@ bool findUnit(Kestal& kestal, const QString& unavailableReason)
         return false;
     }
     Console::printNote(QStringLiteral("Kestal found on %1 (%2 unit), firmware %3.")
-                           .arg(kestal.portName, DeviceLink::unitKind(kestal.state == Kestal::MASTER))
-                           .arg(kestal.deviceFirmwareVersion));
+                           .arg(kestal.portName, DeviceLink::unitKind(kestal.state == Kestal::MASTER),
+                                QString::number(kestal.deviceFirmwareVersion)));
     return true;
 }
 
@@ -171,9 +171,7 @@ int FlashCommand::run(const CommandArguments& arguments)
         return ExitFailure;
     }
     Console::printNote(QStringLiteral("Firmware %1 loaded from %2 (%3 bytes).")
-                           .arg(package.version)
-                           .arg(path)
-                           .arg(package.totalSize()));
+                           .arg(QString::number(package.version), path, QString::number(package.totalSize())));
 
     QString unavailableReason;
     Kestal kestal(std::make_unique<RtMidiPortBackend>());

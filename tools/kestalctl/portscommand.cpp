@@ -34,7 +34,7 @@ QStringList portLines(const QString& title, const QStringList& names)
 {
     QStringList lines = {title};
     for (int index = 0; index < names.size(); ++index)
-        lines.append(QStringLiteral("  %1: %2").arg(index).arg(names.at(index)));
+        lines.append(QStringLiteral("  %1: %2").arg(QString::number(index), names.at(index)));
     if (names.isEmpty())
         lines.append(QStringLiteral("  (none)"));
     return lines;
@@ -51,11 +51,8 @@ QString PortsCommand::chosenPair(const QStringList& inputs, const QStringList& o
         return QString();
     const bool master = Kestal::portTypeOf(inputs.at(input), outputs.at(output)) == Kestal::MASTER;
     return QStringLiteral("Kestal (%1 unit): input %2 \"%3\", output %4 \"%5\"")
-        .arg(DeviceLink::unitKind(master))
-        .arg(input)
-        .arg(inputs.at(input))
-        .arg(output)
-        .arg(outputs.at(output));
+        .arg(DeviceLink::unitKind(master), QString::number(input), inputs.at(input), QString::number(output),
+             outputs.at(output));
 }
 
 int PortsCommand::run(const CommandArguments& /*arguments*/)

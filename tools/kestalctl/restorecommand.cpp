@@ -74,9 +74,7 @@ bool RestoreCommand::chooseSections(const CommandArguments& arguments, Sections&
         {SetlistsFlag, sections.hasSetlists, QStringLiteral("%1 holds no setlist.").arg(path)},
         {PadsFlag, sections.hasPads,
          QStringLiteral("%1 holds no complete set of %2 pads (found %3).")
-             .arg(path)
-             .arg(PadCount)
-             .arg(sections.pads.size())},
+             .arg(path, QString::number(PadCount), QString::number(sections.pads.size()))},
         {ConfigFlag, sections.hasConfig, QStringLiteral("%1 holds no complete configuration.").arg(path)},
     };
     for (const Choice& choice : choices) {
@@ -112,9 +110,8 @@ QList<setlist> RestoreCommand::setlistsToSend(const QList<setlist>& setlists)
         kept.append(Kestal::cleanSetlist(list));
         if (kept.last().tracks.size() < list.tracks.size()) {
             Console::printNote(QStringLiteral("Note: setlist \"%1\" holds %2 entries; a unit keeps %3 in it.")
-                                   .arg(list.name)
-                                   .arg(list.tracks.size())
-                                   .arg(kept.last().tracks.size()));
+                                   .arg(list.name, QString::number(list.tracks.size()),
+                                        QString::number(kept.last().tracks.size())));
         }
     }
     return kept;
@@ -161,8 +158,7 @@ bool RestoreCommand::reportDifferences(const QString& path, const ReadBackCheck&
     Console::printError(QStringLiteral("The unit does not hold exactly what %1 holds: %2 difference(s), listed "
                                        "above. Accented letters and symbols do not travel to the unit: change "
                                        "those texts in the window. For other differences, run the restore again.")
-                            .arg(path)
-                            .arg(check.differences().size()));
+                            .arg(path, QString::number(check.differences().size())));
     return true;
 }
 
