@@ -386,12 +386,12 @@ bool FileManager::writeDataFile(const QString& path, const QJsonObject& setlistS
     // Where the folder forbids the temporary file, write the file in place.
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qWarning().noquote() << "Cannot write the data file" << path << ':' << file.errorString();
+        qWarning().noquote() << QStringLiteral("Cannot write the data file %1: %2").arg(path, file.errorString());
         return false;
     }
     file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
     if (!file.commit()) {
-        qWarning().noquote() << "Writing the data file" << path << "failed:" << file.errorString();
+        qWarning().noquote() << QStringLiteral("Writing the data file %1 failed: %2").arg(path, file.errorString());
         return false;
     }
     return true;

@@ -26,9 +26,10 @@ bool writeBackup(const QString& path, const KestalData& data)
     Console::forgetDefaultLines();
     if (!files.writeDataFile(path, setlistSection, files.formatPadsToJSON(data.pads),
                              files.formatConfigToJSON(data.config))) {
-        Console::printError(QStringLiteral("Cannot write %1: %2. Choose another folder or free some space, then "
-                                           "run the backup again.")
-                                .arg(path, Console::lastDefaultLine()));
+        // The file manager's warning names the file and the reason.
+        Console::printError(QStringLiteral("%1. Choose another folder or free some space, then run the backup "
+                                           "again.")
+                                .arg(Console::lastDefaultLine()));
         return false;
     }
     return true;
