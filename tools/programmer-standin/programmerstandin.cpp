@@ -27,7 +27,9 @@ namespace fs = std::filesystem;
 namespace {
 
 displayCallBacks callbacks = {nullptr, nullptr, nullptr};
-std::vector<dfuDeviceInfo> deviceList;
+// Each calling thread reads its own list until its deleteInterfaceList, so
+// that a poll on one thread cannot clear the list another is reading.
+thread_local std::vector<dfuDeviceInfo> deviceList;
 
 // The library's message types, passed to the log callback.
 constexpr int infoMessage = 1;
