@@ -202,7 +202,7 @@ void TestKestalSession::unplugSeenBySendEndsTheConversation()
     kestal->midiManager()->setPollInterval(10);
     bench.ports->clearSentFrames();
     bench.plug();
-    QTRY_COMPARE(kestal->deviceFirmwareVersion, bench.device.firmwareVersion);
+    QTRY_COMPARE(kestal->kestalData->fwVersion, quint32(bench.device.firmwareVersion));
     QCOMPARE(bench.sentCommands().at(0), int(Kestal::EVENT_REFLASHER_PING_KESTAL_READY));
     QCOMPARE(timeouts.count(), 0);
 }
