@@ -42,6 +42,8 @@ private slots:
     void init();
     void flash_data();
     void flash();
+    void otherCommandsOnUnitInDfuMode_data();
+    void otherCommandsOnUnitInDfuMode();
 };
 
 void TestKestalctlFlash::init()
@@ -106,6 +108,32 @@ void TestKestalctlFlash::flash()
     QCOMPARE(run.out.trimmed(), result);
     if (exitCode == 0)
         QVERIFY(simulator.state().contains(QStringLiteral("fw %1 ").arg(NewVersion)));
+}
+
+void TestKestalctlFlash::otherCommandsOnUnitInDfuMode_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("backup") << QStringList {"backup", "stuck.kcf"};
+    QTest::newRow("identity") << QStringList {"identity", "41"};
+}
+
+// A unit left in DFU mode by an update cut short is on USB but not on MIDI:
+// the message says so and how to bring it back.
+void TestKestalctlFlash::otherCommandsOnUnitInDfuMode()
+{
+    QFETCH(QStringList, arguments);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("device")), QByteArray()));
+    qputenv("FOLVAR_DFU_SIM_DIR", folder.path().toLocal8Bit());
+    const KestalctlRun run = KestalctlRun::start(arguments, folder.path(), 30000);
+
+    QVERIFY2(run.exitCode == 1, qPrintable(run.describe()));
+    QVERIFY2(run.err.contains("kestalctl: The Kestal is in firmware update (DFU) mode. Finish the update with "
+                              "\"kestalctl flash FILE.kbf\", or unplug the Kestal and plug it in again."),
+             qPrintable(run.describe()));
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("stuck.kcf"))));
 }
 
 QTEST_GUILESS_MAIN(TestKestalctlFlash)

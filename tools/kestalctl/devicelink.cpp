@@ -48,11 +48,15 @@ bool DeviceLink::connectUnit(std::unique_ptr<MidiPortBackend> ports)
     giveUp.setSingleShot(true);
     connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
     connect(kestal, &Kestal::connectionStatusChange, &loop, [this, &loop] {
-        if (unitPresent(*kestal))
+        if (unitPresent(*kestal) || kestal->state == Kestal::DFU)
             loop.quit();
     });
     giveUp.start(UnitSearchMs);
     loop.exec();
+    if (kestal->state == Kestal::DFU) {
+        Console::printError(QString::fromLatin1(UnitInDfuModeMessage));
+        return false;
+    }
     if (!unitPresent(*kestal)) {
         // Ports that failed to open are banned by the port manager: someone else holds them.
         const bool busy = kestal->midiManager()->status() == MidiManager::PORTS_CLOSED_SOME_BANNED;

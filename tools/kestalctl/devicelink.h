@@ -15,6 +15,10 @@ inline constexpr int IdleCheckMs = 10;
 inline constexpr char NoUnitMessage[] = "No Kestal found on the MIDI ports. Plug it in (USB) and try again.";
 inline constexpr char UnitBusyMessage[] = "A Kestal is on the MIDI ports but its ports could not be opened. Close "
                                           "the Folvar Configurator or any other program using it, and try again.";
+// A unit left in DFU mode by an update cut short is on USB but not on MIDI.
+inline constexpr char UnitInDfuModeMessage[] = "The Kestal is in firmware update (DFU) mode. Finish the update "
+                                               "with \"kestalctl flash FILE.kbf\", or unplug the Kestal and "
+                                               "plug it in again.";
 inline constexpr char NoMidiSystemMessage[] = "No MIDI system is available (neither ALSA nor JACK could be "
                                               "reached). Start one, or check that this user may use it, and "
                                               "try again.";
