@@ -71,28 +71,6 @@ track makeTrack(const QString& name, const QString& bpm, const QString& key, con
     return entry;
 }
 
-midiStatusMessage message(int note, int channel, int value, int cc, int active)
-{
-    midiStatusMessage result;
-    result.note = note;
-    result.channel = channel;
-    result.value = value;
-    result.cc = cc;
-    result.active = active;
-    return result;
-}
-
-ConfigParams makeConfig(quint32 displayMode, quint32 theme, quint32 brightness, quint32 mode, bool midiIn)
-{
-    ConfigParams config;
-    config.displayMode = displayMode;
-    config.theme = theme;
-    config.brightness = brightness;
-    config.mode = mode;
-    config.midiIn = midiIn;
-    return config;
-}
-
 const QString defaultNote = QStringLiteral("0/1/0/9/0");
 
 } // namespace
@@ -270,9 +248,9 @@ void TestFileManagerJson::padRoundTrip()
     pads[5].name = QStringLiteral("Größe");
     pads[5].color = GREY;
     pads[5].short_fct = CustomMidiFunctionId;
-    pads[5].midiInTrig = message(64, 15, 127, 11, 1);
-    pads[5].midiInNote = {message(1, 0, 2, 9, 1), message(3, 4, 5, 11, 0), message(6, 7, 8, 12, 1),
-                          message(9, 10, 11, 9, 1)};
+    pads[5].midiInTrig = midiStatusMessage {64, 15, 127, 11, 1};
+    pads[5].midiInNote = {midiStatusMessage {1, 0, 2, 9, 1}, midiStatusMessage {3, 4, 5, 11, 0},
+                          midiStatusMessage {6, 7, 8, 12, 1}, midiStatusMessage {9, 10, 11, 9, 1}};
     pads[79].midiInTrig.active = 1;
 
     const QString path = writeDataFile({}, m_files.formatPadsToJSON(pads), {});
@@ -373,13 +351,13 @@ void TestFileManagerJson::padImport()
 // midiIn 0; new files must read the same in older programs.
 void TestFileManagerJson::configEncoding()
 {
-    const QJsonObject dayEnabled = m_files.formatConfigToJSON(makeConfig(3, 1, 45, 8, true));
+    const QJsonObject dayEnabled = m_files.formatConfigToJSON(ConfigParams {3, 1, 45, 8, true});
     QCOMPARE(dayEnabled, QJsonObject({{"displayMode", 3}, {"theme", 0}, {"brightness", 45}, {"mode", 8},
                                       {"midiIn", 0}}));
-    const QJsonObject nightDisabled = m_files.formatConfigToJSON(makeConfig(0, 0, 0, 0, false));
+    const QJsonObject nightDisabled = m_files.formatConfigToJSON(ConfigParams {0, 0, 0, 0, false});
     QCOMPARE(nightDisabled.value("theme").toInt(), 1);
     QCOMPARE(nightDisabled.value("midiIn").toInt(), 1);
-    QCOMPARE(m_files.formatConfigToJSON(makeConfig(0, 7, 0, 0, false)).value("theme").toInt(), 0);
+    QCOMPARE(m_files.formatConfigToJSON(ConfigParams {0, 7, 0, 0, false}).value("theme").toInt(), 0);
 }
 
 void TestFileManagerJson::configRoundTrip_data()
@@ -402,10 +380,10 @@ void TestFileManagerJson::configRoundTrip()
     QFETCH(uint, brightness);
     QFETCH(uint, mode);
     QFETCH(bool, midiIn);
-    const ConfigParams exported = makeConfig(displayMode, theme, brightness, mode, midiIn);
+    const ConfigParams exported {displayMode, theme, brightness, mode, midiIn};
     const QString path = writeDataFile({}, {}, m_files.formatConfigToJSON(exported));
 
-    ConfigParams imported = makeConfig(3, theme ? 0 : 1, 50, 2, !midiIn);
+    ConfigParams imported {3, theme ? 0u : 1u, 50, 2, !midiIn};
     QVERIFY(m_files.importConfigInJSON(path, imported));
     QCOMPARE(describe(imported), describe(exported));
 }
@@ -455,7 +433,7 @@ void TestFileManagerJson::configImport()
                              qPrintable(QStringLiteral("Value for key \"%1\" is not an integer and was skipped.")
                                             .arg(skippedKey)));
     }
-    ConfigParams config = makeConfig(9, 9, 9, 9, true);
+    ConfigParams config {9, 9, 9, 9, true};
     QCOMPARE(m_files.importConfigInJSON(writeFile(R"({"config":)" + section + "}"), config), result);
     QCOMPARE(describe(config), expected);
 }
@@ -477,7 +455,7 @@ void TestFileManagerJson::notAnObject()
     const QString path = writeFile(content);
     QList<setlist> setlists = {setlist()};
     QList<pad> pads = {pad()};
-    ConfigParams config = makeConfig(1, 1, 1, 1, true);
+    ConfigParams config {1, 1, 1, 1, true};
 
     QTest::ignoreMessage(QtDebugMsg, "File format error 1");
     QVERIFY(!m_files.importSetlistInJSON(path, setlists));
@@ -488,7 +466,7 @@ void TestFileManagerJson::notAnObject()
 
     QCOMPARE(setlists.size(), 1);
     QCOMPARE(pads.size(), 1);
-    QCOMPARE(describe(config), describe(makeConfig(1, 1, 1, 1, true)));
+    QCOMPARE(describe(config), describe(ConfigParams {1, 1, 1, 1, true}));
 }
 
 void TestFileManagerJson::emptyObject()

@@ -16,17 +16,6 @@ QList<pad> numberedPads(int count)
     return pads;
 }
 
-midiStatusMessage message(int note, int channel, int value, int cc, int active)
-{
-    midiStatusMessage result;
-    result.note = note;
-    result.channel = channel;
-    result.value = value;
-    result.cc = cc;
-    result.active = active;
-    return result;
-}
-
 QString customMidi(const QString& messageText)
 {
     return CustomMidiFunctionName + QLatin1Char('(') + messageText + QLatin1Char(')');
@@ -182,7 +171,7 @@ void TestKestalPadModel::customMidiRoundTrip()
 void TestKestalPadModel::triggerNameAndColour()
 {
     QList<pad> pads = numberedPads(4);
-    pads[3].midiInTrig = message(64, 0, 100, 11, 1);
+    pads[3].midiInTrig = midiStatusMessage {64, 0, 100, 11, 1};
     KestalPadModel model(pads, 0, 3, MODE_ABLETON);
 
     QCOMPARE(model.data(model.index(KestalPadModel::NameRow, 3)).toString(), QStringLiteral("P3"));
