@@ -15,6 +15,7 @@ const QString DefaultOutputClientName = QStringLiteral("RtMidi Output Client");
 const QString InputPortName = QStringLiteral("RtMidi Input");
 const QString OutputPortName = QStringLiteral("RtMidi Output");
 constexpr unsigned int InputQueueLimit = 100;
+const QString NoMidiApi = QStringLiteral("No MIDI API available");
 
 } // namespace
 
@@ -46,10 +47,15 @@ struct RtMidiPortBackend::Data {
         return taken;
     }
 
-    // Runs one RtMidi call; false with the error's text when it threw or reported an error.
+    // Runs one RtMidi call; false with the error's text when no MIDI API
+    // started, or when the call threw or reported an error.
     template <typename Call>
     bool guarded(Call call, QString& error)
     {
+        if (!in || !out) {
+            error = NoMidiApi;
+            return false;
+        }
         takeReportedError();
         try {
             call();
@@ -148,27 +154,15 @@ QString RtMidiPortBackend::apiName() const
     return QString::fromStdString(RtMidi::getApiName(d->in->getCurrentApi()));
 }
 
-namespace {
-const QString NoMidiApi = QStringLiteral("No MIDI API available");
-}
-
 bool RtMidiPortBackend::portCount(Direction direction, int& count, QString& error)
 {
     count = 0;
-    if (!isUsable()) {
-        error = NoMidiApi;
-        return false;
-    }
     return d->guarded([&] { count = static_cast<int>(d->object(direction)->getPortCount()); }, error);
 }
 
 bool RtMidiPortBackend::portName(Direction direction, int index, QString& name, QString& error)
 {
     name.clear();
-    if (!isUsable()) {
-        error = NoMidiApi;
-        return false;
-    }
     return d->guarded(
         [&] { name = QString::fromStdString(d->object(direction)->getPortName(static_cast<unsigned int>(index))); },
         error);
@@ -176,10 +170,6 @@ bool RtMidiPortBackend::portName(Direction direction, int index, QString& name, 
 
 bool RtMidiPortBackend::openPort(Direction direction, int index, QString& error)
 {
-    if (!isUsable()) {
-        error = NoMidiApi;
-        return false;
-    }
     const QString name = direction == Direction::Input ? InputPortName : OutputPortName;
     RtMidi* object = d->object(direction);
     const bool opened = d->guarded([&] { object->openPort(static_cast<unsigned int>(index), name.toStdString()); },
@@ -197,18 +187,12 @@ bool RtMidiPortBackend::openPort(Direction direction, int index, QString& error)
 
 void RtMidiPortBackend::closePort(Direction direction)
 {
-    if (!isUsable())
-        return;
     QString ignored;
     d->guarded([&] { d->object(direction)->closePort(); }, ignored);
 }
 
 bool RtMidiPortBackend::send(const QByteArray& bytes, QString& error)
 {
-    if (!isUsable()) {
-        error = NoMidiApi;
-        return false;
-    }
     return d->guarded(
         [&] {
             d->out->sendMessage(reinterpret_cast<const unsigned char*>(bytes.constData()),
@@ -224,9 +208,5 @@ void RtMidiPortBackend::setMessageHandler(MessageHandler handler)
 
 bool RtMidiPortBackend::openVirtualPort(Direction direction, const QString& name, QString& error)
 {
-    if (!isUsable()) {
-        error = NoMidiApi;
-        return false;
-    }
     return d->guarded([&] { d->object(direction)->openVirtualPort(name.toStdString()); }, error);
 }
