@@ -21,5 +21,7 @@ public:
     virtual bool openPort(Direction direction, int index, QString& error) = 0;
     virtual void closePort(Direction direction) = 0;
     virtual bool send(const QByteArray& bytes, QString& error) = 0;
+    // Set before the input port opens: the handler is not guarded against a
+    // message arriving on the MIDI thread while it is replaced.
     virtual void setMessageHandler(MessageHandler handler) = 0;
 };
