@@ -76,6 +76,8 @@ private slots:
     void writesAndReadsBackWithNothingLost();
     void seesUnplugAndReplug();
     void simulatorSeedsFromDataFile();
+    void simulatorRefusesBadOptions_data();
+    void simulatorRefusesBadOptions();
 };
 
 void TestDeviceLink::initTestCase()
@@ -210,6 +212,28 @@ void TestDeviceLink::simulatorSeedsFromDataFile()
     QVERIFY(simulator.start({QStringLiteral("--seed"), path}));
     const QString state = simulator.state();
     QVERIFY2(state.contains(QStringLiteral("config 2/1/60/3/1 setlists 2 tracks 8 buttons 180")), qPrintable(state));
+}
+
+void TestDeviceLink::simulatorRefusesBadOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("delay not a number") << QStringList {"--delay", "soon"}
+                                        << "error: not a delay in milliseconds: soon";
+    QTest::newRow("firmware not a number") << QStringList {"--firmware", "5.5.3"}
+                                           << "error: not a firmware version: 5.5.3";
+    QTest::newRow("missing data file") << QStringList {"--seed", "/nonexistent/seed.kcf"}
+                                       << "error: cannot read data file /nonexistent/seed.kcf";
+}
+
+void TestDeviceLink::simulatorRefusesBadOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+
+    SimulatorProcess simulator;
+    QVERIFY(!simulator.start(arguments));
+    QCOMPARE(simulator.lastLine(), error);
 }
 
 QTEST_GUILESS_MAIN(TestDeviceLink)

@@ -27,6 +27,17 @@ bool seedFromDataFile(SimulatedKestal& device, const QString& path, QString& err
     return true;
 }
 
+// The option's value as a number; false, with the error, when it is not one.
+bool numberOption(const QCommandLineParser& parser, const QCommandLineOption& option, const QString& meaning,
+                  int& value, QString& error)
+{
+    bool valid = false;
+    value = parser.value(option).toInt(&valid);
+    if (!valid)
+        error = QStringLiteral("not %1: %2").arg(meaning, parser.value(option));
+    return valid;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -61,15 +72,17 @@ int main(int argc, char** argv)
         console.print(QStringLiteral("error: ") + error);
         return 1;
     }
-    if (parser.isSet(delay))
-        device.setAnswerDelay(parser.value(delay).toInt());
-    if (parser.isSet(firmware)) {
-        bool valid = false;
-        device.firmwareVersion = parser.value(firmware).toInt(&valid);
-        if (!valid) {
-            console.print(QStringLiteral("error: not a firmware version: ") + parser.value(firmware));
-            return 1;
-        }
+    int answerDelayMs = 0;
+    if (parser.isSet(delay)
+        && !numberOption(parser, delay, QStringLiteral("a delay in milliseconds"), answerDelayMs, error)) {
+        console.print(QStringLiteral("error: ") + error);
+        return 1;
+    }
+    device.setAnswerDelay(answerDelayMs);
+    if (parser.isSet(firmware)
+        && !numberOption(parser, firmware, QStringLiteral("a firmware version"), device.firmwareVersion, error)) {
+        console.print(QStringLiteral("error: ") + error);
+        return 1;
     }
     if (!ports.plug(error)) {
         console.print(QStringLiteral("error: ") + error);
