@@ -22,12 +22,14 @@ start)
     name=$2
     log=$3
     export JACK_NO_AUDIO_RESERVATION=1
-    jackd -n "$name" -R -d dummy -r 48000 -p 256 >"$log" 2>&1 &
+    # Synchronous mode (-S): a cycle waits for every client, so a timer that
+    # wakes late makes the cycle late instead of losing the MIDI it carried.
+    jackd -n "$name" -S -R -d dummy -r 48000 -p 256 >"$log" 2>&1 &
     pid=$!
     if ! wait_for_server "$name"; then
         # Realtime scheduling may be refused on some machines: try without it.
         kill "$pid" 2>/dev/null || true
-        jackd -n "$name" -d dummy -r 48000 -p 256 >>"$log" 2>&1 &
+        jackd -n "$name" -S -d dummy -r 48000 -p 256 >>"$log" 2>&1 &
         pid=$!
         wait_for_server "$name" || { echo "JACK server '$name' did not start; see $log" >&2; exit 1; }
     fi
