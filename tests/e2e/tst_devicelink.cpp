@@ -5,6 +5,7 @@
 #include "simulatorprocess.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QSignalSpy>
@@ -59,6 +60,17 @@ QStringList describe(const QList<pad>& pads)
         texts << parts.join('|');
     }
     return texts;
+}
+
+// Waits until the spy has seen the count of reads. A frame lost on the MIDI
+// link ends the conversation with an answer time-out: that fails at once
+// instead of at the test's time limit.
+bool waitForReads(const QSignalSpy& reads, int count, const QSignalSpy& answerTimeouts)
+{
+    QDeadlineTimer deadline(TransferTimeoutMs);
+    while (reads.count() < count && answerTimeouts.isEmpty() && !deadline.hasExpired())
+        QTest::qWait(50);
+    return reads.count() == count && answerTimeouts.isEmpty();
 }
 
 } // namespace
@@ -119,9 +131,10 @@ void TestDeviceLink::readsSeededUnit()
     Kestal kestal(false, 0);
     QSignalSpy setlistReads(&kestal, &Kestal::setlistListChange);
     QSignalSpy padReads(&kestal, &Kestal::padListChange);
+    QSignalSpy answerTimeouts(&kestal, &Kestal::answerTimeout);
 
-    QTRY_COMPARE_WITH_TIMEOUT(setlistReads.count(), 1, TransferTimeoutMs);
-    QTRY_COMPARE_WITH_TIMEOUT(padReads.count(), 1, TransferTimeoutMs);
+    QVERIFY(waitForReads(setlistReads, 1, answerTimeouts));
+    QVERIFY(waitForReads(padReads, 1, answerTimeouts));
     const KestalData& data = *kestal.kestalData;
     QCOMPARE(data.setlists.size(), MaxSetlists);
     for (const setlist& list : data.setlists)
@@ -142,8 +155,9 @@ void TestDeviceLink::writesAndReadsBackWithNothingLost()
     QSignalSpy setlistReads(&kestal, &Kestal::setlistListChange);
     QSignalSpy padReads(&kestal, &Kestal::padListChange);
     QSignalSpy configReads(&kestal, &Kestal::configurationChange);
-    QTRY_COMPARE_WITH_TIMEOUT(padReads.count(), 1, TransferTimeoutMs);
-    QTRY_COMPARE_WITH_TIMEOUT(setlistReads.count(), 1, TransferTimeoutMs);
+    QSignalSpy answerTimeouts(&kestal, &Kestal::answerTimeout);
+    QVERIFY(waitForReads(padReads, 1, answerTimeouts));
+    QVERIFY(waitForReads(setlistReads, 1, answerTimeouts));
 
     QList<setlist> setlists;
     for (int number = 0; number < MaxSetlists; ++number)
@@ -163,8 +177,8 @@ void TestDeviceLink::writesAndReadsBackWithNothingLost()
     kestal.transferSetlist(setlists);
     kestal.transferPads(pads);
     kestal.transferConfiguration(config);
-    QTRY_COMPARE_WITH_TIMEOUT(setlistReads.count(), 2, TransferTimeoutMs);
-    QTRY_COMPARE_WITH_TIMEOUT(padReads.count(), 2, TransferTimeoutMs);
+    QVERIFY(waitForReads(setlistReads, 2, answerTimeouts));
+    QVERIFY(waitForReads(padReads, 2, answerTimeouts));
     QTRY_VERIFY_WITH_TIMEOUT(kestal.kestalData->config.brightness == 55u, TransferTimeoutMs);
     qInfo().noquote() << "Full write and read-back took" << clock.elapsed() << "ms";
 
