@@ -75,11 +75,7 @@ void Kestal::setDFUBinary(QByteArray binary)
     firmwarePackage = FirmwarePackage();
     firmwarePackage.type = QStringLiteral("official");
     firmwarePackage.segments.append(segment);
-    // An empty image would be flashed as nothing after a full erase: a unit
-    // with no firmware at all. It is kept, but never flashed.
-    firmwarePackage.valid = !binary.isEmpty();
-    if (binary.isEmpty())
-        qCWarning(catKestal) << "Empty firmware image: it cannot be flashed";
+    firmwarePackage.valid = true;
 }
 
 void Kestal::setDeviceInDFUMode()
@@ -107,7 +103,9 @@ void Kestal::updateKestalStep(bool force)
         qCDebug(catKestal) << "Update step ignored: a flash is running";
         return;
     }
-    if (!firmwarePackage.valid) {
+    // An image without a byte would be flashed as nothing after a full erase,
+    // leaving a unit without firmware: it counts as no package at all.
+    if (!firmwarePackage.valid || firmwarePackage.totalSize() == 0) {
         abortUpdate(NoPackageText);
         return;
     }

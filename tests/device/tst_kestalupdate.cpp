@@ -67,6 +67,12 @@ FirmwarePackage packageOfKind(const QString& kind, int version)
 {
     if (kind == QLatin1String("single"))
         return singleImage(version);
+    if (kind == QLatin1String("empty container")) {
+        // As a single-image container whose blob is empty reads.
+        FirmwarePackage package = singleImage(version);
+        package.segments.first().data.clear();
+        return package;
+    }
     return multiSegment(version, kind == QLatin1String("multi"));
 }
 
@@ -275,12 +281,13 @@ void TestKestalUpdate::refusedBeforeAnythingIsSent_data()
 {
     QTest::addColumn<QString>("unit"); // spare, master or none
     QTest::addColumn<int>("deviceVersion");
-    QTest::addColumn<QString>("package"); // none, empty, single, application
+    QTest::addColumn<QString>("package"); // none, empty, empty container, single, application
     QTest::addColumn<QString>("reason");
 
     const QString noPackage = QStringLiteral("No valid firmware package is loaded.");
     QTest::newRow("nothing loaded") << "spare" << 552 << "none" << noPackage;
     QTest::newRow("empty raw image") << "spare" << 552 << "empty" << noPackage;
+    QTest::newRow("container without a byte") << "spare" << 552 << "empty container" << noPackage;
     QTest::newRow("master unit") << "master" << 552 << "single" << NoKestalText;
     QTest::newRow("no unit at all") << "none" << 552 << "single" << NoKestalText;
     QTest::newRow("crossing 6.0.0 without bootloader") << "spare" << 599 << "application" << BootloaderText;
