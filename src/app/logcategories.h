@@ -4,8 +4,8 @@
 
 // One category per layer, so that a log file can be read by component.
 // Each accessor creates its category on first use with every level enabled.
-const QLoggingCategory& catKestal();   // "midi.kestal": device session
-const QLoggingCategory& catMidi();     // "midi": MIDI port manager
-const QLoggingCategory& catCubeProg(); // "cubeprogrammer": flash controller
-const QLoggingCategory& catDFU();      // "dfuDetecter": DFU detection
-const QLoggingCategory& catDriver();   // "driverInstaller": driver installation
+Q_DECLARE_LOGGING_CATEGORY(catKestal)   // "midi.kestal": device session
+Q_DECLARE_LOGGING_CATEGORY(catMidi)     // "midi": MIDI port manager
+Q_DECLARE_LOGGING_CATEGORY(catCubeProg) // "cubeprogrammer": flash controller
+Q_DECLARE_LOGGING_CATEGORY(catDFU)      // "dfuDetecter": DFU detection
+Q_DECLARE_LOGGING_CATEGORY(catDriver)   // "driverInstaller": driver installation
