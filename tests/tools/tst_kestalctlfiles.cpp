@@ -22,6 +22,7 @@ private slots:
     void verify();
     void mergeThenSplitRebuildsTheContainer();
     void mergeKeepsNoContainerTheManifestDoesNotDescribe();
+    void splitLeavesNoHalfPair();
     void refusesToReplaceFilesWithoutForce_data();
     void refusesToReplaceFilesWithoutForce();
     void restoreRefusesFileBeforeTouchingTheUnit_data();
@@ -210,6 +211,18 @@ void TestKestalctlFiles::mergeKeepsNoContainerTheManifestDoesNotDescribe()
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArrayLiteral("earlier container"));
     QCOMPARE(QDir(folder.path()).entryList({".kestalctl-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+}
+
+// A manifest without its binary would later be merged into a container that
+// does not match it.
+void TestKestalctlFiles::splitLeavesNoHalfPair()
+{
+    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("halfpair/binary.bin")));
+    const KestalctlRun split =
+        KestalctlRun::start({"container", "split", "single.kbf", "halfpair", "--force"}, folder.path());
+    QVERIFY2(split.exitCode == 1, qPrintable(split.describe()));
+    QVERIFY(split.err.contains("Cannot write"));
+    QVERIFY(!QFile::exists(path("halfpair/manifest.json")));
 }
 
 void TestKestalctlFiles::refusesToReplaceFilesWithoutForce_data()

@@ -62,18 +62,17 @@ QByteArray segmentBytes(const FirmwarePackage& package)
     return bytes;
 }
 
-// Puts the finished, checked file in the target's place.
+// Puts the finished, checked file in the target's place in one step, so that a
+// failure leaves an earlier file as it was.
 bool moveIntoPlace(const QString& finished, const QString& target)
 {
-    if (QFileInfo::exists(target) && !QFile::remove(target)) {
-        Console::printError(QStringLiteral("Cannot replace %1. Is it open in another program?").arg(target));
+    QFile draft(finished);
+    if (!draft.open(QIODevice::ReadOnly)) {
+        Console::printError(QStringLiteral("Cannot read back the container just built (%1): %2.")
+                                .arg(finished, draft.errorString()));
         return false;
     }
-    if (!QFile::rename(finished, target)) {
-        Console::printError(QStringLiteral("Cannot write %1. Check the folder's permissions.").arg(target));
-        return false;
-    }
-    return true;
+    return writeWhole(target, draft.readAll());
 }
 
 int invalidContainer(const QString& path, const QString& reason)
@@ -183,8 +182,13 @@ int ContainerCommand::split(const CommandArguments& arguments)
                                 .arg(folder.path()));
         return ExitFailure;
     }
-    if (!writeWhole(manifestPath, manifestText.toUtf8()) || !writeWhole(binaryPath, segmentBytes(package)))
+    if (!writeWhole(manifestPath, manifestText.toUtf8()))
         return ExitFailure;
+    if (!writeWhole(binaryPath, segmentBytes(package))) {
+        // Half a pair would be merged into a container that no longer matches.
+        QFile::remove(manifestPath);
+        return ExitFailure;
+    }
     Console::printResult(summary(path, package));
     Console::printResult(QStringLiteral("Wrote %1 and %2").arg(manifestPath, binaryPath));
     return ExitSuccess;
