@@ -1,3 +1,4 @@
+#include "fontloader.h"
 #include "loghandler.h"
 #include "mainwindow.h"
 
@@ -8,7 +9,7 @@
 int qMain(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/folvar.png")));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/appicon.png")));
     QCoreApplication::setOrganizationName(QStringLiteral("Folvar Controllers"));
     QCoreApplication::setApplicationName(QStringLiteral("Folvar Configurator"));
     qInstallMessageHandler(customMessageHandler);
@@ -17,6 +18,7 @@ int qMain(int argc, char** argv)
 #ifndef Q_OS_WIN
     qInfo().noquote() << "Running on" << QSysInfo::prettyProductName();
 #endif
+    registerApplicationFont();
 
     MainWindow window;
     window.show();

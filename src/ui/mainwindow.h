@@ -1,16 +1,178 @@
 #pragma once
 
+#include "kestal.h"
+
+#include <QList>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QString>
 
-class Kestal;
+#include <memory>
 
-// The application's only top-level window.
+class KestalConfigModel;
+class KestalData;
+class KestalPadDelegate;
+class KestalPadModel;
+class KestalSetlistDelegate;
+class KestalSetlistModel;
+class MidiPortBackend;
+class QDialog;
+class QTimer;
+struct setlist;
+
+namespace Ui {
+class MainWindow;
+}
+
+// Styles a message box and its buttons; every box of the program goes through it.
+void msgBoxApplyStyle(QMessageBox* box, const QString& styleSheet);
+
+// The application's only top-level window. It owns the two sessions: the device
+// session, which talks to the connected Kestal, and the virtual session, which
+// holds the computer's working copy. One of the two data sets is on screen at a
+// time (the data mode); updateUX() maps every change of state to the screen.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
     explicit MainWindow(QWidget* parent = nullptr);
+    // A window whose device session talks through the given ports (tests, tools).
+    explicit MainWindow(std::unique_ptr<MidiPortBackend> backend, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    Kestal* deviceSession() const { return kestal; }
+    Kestal* computerSession() const { return virtualKestal; }
+    int currentDataMode() const { return dataMode; }
+
+    // Builds, styles and runs a message box modally; returns the clicked button.
+    int popMessageBox(QString title, QString text, QMessageBox::Icon icon, int buttons);
+
+public slots:
+    void updateUX();
+
+    // Navigation and status.
+    void onClick_setInterfaceMode();
+    void onKestalConnectionStatusChange();
+    void onKestalParameterChange();
+    void onTestParamsChanged();
+    void onPadTabChanged();
+    void onSetlistTabChanged();
+    void onParamChange(const QVariant& value);
+    void onEpochTimerTimeout();
+    void onClick_help();
+    void onClick_startTestMode();
+    void moveArrowsUXUpdate();
+    void setTableViewColumnWidth();
+
+    // Data workflows.
+    void onClick_switchDataMode();
+    void onClick_transfer();
+    void onSetlistChanged();
+    void onSetlistRowChanged();
+    void onClick_moveUp();
+    void onClick_moveDown();
+    void onClick_newSetlist();
+    void onClick_tabUpdateSetlist(int index);
+    void onClick_pushUpdateSetlist();
+    void onClick_exportJson();
+    void exportAllInJson(bool setlists, bool pads, bool config);
+    void onClick_importJson();
+    void onClick_exportSetlistToPDF();
+    void onClick_setSNAndCode();
+    QList<setlist> selectSetlistDialog(QList<setlist> setlists, bool importMode);
+    QList<bool> selectSetlistInformation(setlist sl);
+
+    // Firmware update page and the service page's container tools.
+    void onClick_browseFile();
+    bool loadFile(QString path);
+    void onClick_updateDevice();
+    void onDFUFlashProgress(int written, int total);
+    void onDFUupdate(bool success);
+    void onUpdateFailed(QString reason);
+    void onDFUUnavailable(QString reason);
+    void onDfuDriverMissing();
+    void onClick_mergeBinary();
+    void onClick_unmergeBinary();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
-    Kestal* kestal = nullptr; // the device session: talks to the connected unit
+    void buildForm();
+    void createDeviceSession(std::unique_ptr<MidiPortBackend> backend);
+    void createComputerSession();
+    void connectSignals();
+    void connectConfigurationEditors();
+    void setUpViews();
+    void loadImages();
+    void hideTransientWidgets();
+    void fillConfigurationCombos();
+    void readSettings();
+    void writeSettings() const;
+    void applyStyle();
+    void setTransferClass(const QString& value);
+    void showDataSet(int mode);
+    void refreshSetlistTabs(Kestal* onScreen, Kestal* sender);
+
+    // The steps of updateUX, in order.
+    void updateEditability();
+    void updateUpdatePage();
+    void updateConnectionStatus();
+    void updateConfigurationWidgets();
+    void updateDeviceInfo();
+    void updatePageTitle();
+    void updateUpdatePageButtons();
+    void updateReadOnlyNotice();
+    void updateTransferDirection();
+    void updateIncompatibilityNotice();
+    void updateNavigationButtons();
+    void updateVersionLoaded();
+    void updateTestReadings();
+
+    ConfigParams configurationFromWidgets() const;
+    bool isReadOnly() const { return dataMode == 1; }
+    bool isDataPage() const;
+
+    Ui::MainWindow* ui = nullptr;
+    QString lastDirectory;
+    QString styleSheet;
+
+    Kestal* kestal = nullptr;
+    KestalData* kestalData = nullptr;
+    KestalConfigModel* kestalConfigModel = nullptr;
+    KestalPadModel* kestalPadModel = nullptr;
+    KestalPadDelegate* kestalPadDelegate = nullptr;
+    KestalSetlistModel* kestalSetlistModel = nullptr;
+    KestalSetlistDelegate* kestalSetlistDelegate = nullptr;
+
+    Kestal* virtualKestal = nullptr;
+    KestalData* virtualData = nullptr;
+    KestalConfigModel* virtualConfigModel = nullptr;
+    KestalPadModel* virtualPadModel = nullptr;
+    KestalPadDelegate* virtualPadDelegate = nullptr;
+    KestalSetlistModel* virtualSetlistModel = nullptr;
+    KestalSetlistDelegate* virtualSetlistDelegate = nullptr;
+
+    bool firmwareLoaded = false;
+    int loadedFirmwareVersion = 0;
+    QString loadedFileName;
+    quint32 epochTime = 0;
+    int dataMode = 0;
+    KestalData* currentData = nullptr;
+    Kestal* currentKestal = nullptr;
+    KestalSetlistModel* currentSetlistModel = nullptr;
+    quint32 pendingSerialNumber = 0;
+    quint32 pendingDateCode = 0;
+    bool restoreIdentity = false;
+    bool dfuUnavailableShown = false;
+    bool driverPromptShown = false;
+
+    QTimer* m_epochTimer = nullptr;
+    // What the transfer controls show now, so that updateUX loads images only on a change.
+    int m_shownTransferDirection = -1;
+    // The tab bar's remembered selection per session, and the session it showed last.
+    int m_prevKestalIndex = 0;
+    int m_prevVirtualIndex = 0;
+    Kestal* m_prevKestalPointer = nullptr;
 };
