@@ -509,9 +509,12 @@ void MainWindow::updateConnectionStatus()
     switch (kestal->state) {
     case Kestal::DFU_FLASHING:
         ui->label_doNotDisconnect->show();
-        if (ui->progressBar->value() != 0 && !ui->progressBar->isVisible())
+        // The bar starts from 0 when flashing starts; later redraws keep the progress shown.
+        if (m_shownState != Kestal::DFU_FLASHING) {
             ui->progressBar->setValue(0);
-        qCDebug(catWindow) << "launching progressBar";
+            ui->label_flashPercent->setText(QStringLiteral("0%"));
+            qCDebug(catWindow) << "launching progressBar";
+        }
         break;
     case Kestal::DISCONNECTED:
         ui->label_doNotDisconnect->hide();
@@ -524,6 +527,7 @@ void MainWindow::updateConnectionStatus()
         break;
     }
     ui->label_connect_usbb->setVisible(status->showConnectUsbB);
+    m_shownState = kestal->state;
 }
 
 void MainWindow::updateConfigurationWidgets()
@@ -653,5 +657,8 @@ void MainWindow::updateVersionLoaded()
 
 void MainWindow::updateTestReadings()
 {
+    // Without a unit the page keeps saying that test mode is off.
+    if (kestal->state == Kestal::DISCONNECTED || kestal->state == Kestal::DFU_WAIT)
+        return;
     ui->label_test->setText(testReadingsText(kestalData->testCounters, kestalData->testMidiIn));
 }

@@ -113,7 +113,8 @@ private:
     void applyStyle();
     void setTransferClass(const QString& value);
     void showDataSet(int mode);
-    void refreshSetlistTabs(Kestal* onScreen, Kestal* sender);
+    void refreshSetlistTabs(Kestal* onScreen);
+    void reportUnwritableFile(const QString& path, const QString& title, const QString& text);
 
     // The steps of updateUX, in order.
     void updateEditability();
@@ -169,6 +170,7 @@ private:
     bool driverPromptShown = false;
 
     QTimer* m_epochTimer = nullptr;
+    int m_shownState = -1; // the session state the status row shows
     // What the transfer controls show now, so that updateUX loads images only on a change.
     int m_shownTransferDirection = -1;
     // The tab bar's remembered selection per session, and the session it showed last.

@@ -3,19 +3,353 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
-void MainWindow::onClick_switchDataMode() {}
-void MainWindow::onClick_transfer() {}
-void MainWindow::onSetlistChanged() {}
-void MainWindow::onSetlistRowChanged() {}
-void MainWindow::onClick_moveUp() {}
-void MainWindow::onClick_moveDown() {}
-void MainWindow::onClick_newSetlist() {}
-void MainWindow::onClick_tabUpdateSetlist(int) {}
-void MainWindow::onClick_pushUpdateSetlist() {}
-void MainWindow::onClick_exportJson() {}
-void MainWindow::exportAllInJson(bool, bool, bool) {}
-void MainWindow::onClick_importJson() {}
-void MainWindow::onClick_exportSetlistToPDF() {}
-void MainWindow::onClick_setSNAndCode() {}
-QList<setlist> MainWindow::selectSetlistDialog(QList<setlist>, bool) { return {}; }
-QList<bool> MainWindow::selectSetlistInformation(setlist) { return {false, false, false}; }
+#include "checklistdialog.h"
+#include "dialogrunner.h"
+#include "filedialogrunner.h"
+#include "filemanager.h"
+#include "kestaldata.h"
+#include "kestalpaddelegate.h"
+#include "kestalpadmodel.h"
+#include "kestalsetlistdelegate.h"
+#include "kestalsetlistmodel.h"
+#include "logcategories.h"
+#include "naminghelpers.h"
+#include "setlistdialog.h"
+#include "setlistrules.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+
+namespace {
+
+const QString SetlistsItem = QStringLiteral("Setlists");
+const QString PadsItem = QStringLiteral("Pads");
+const QString ConfigItem = QStringLiteral("Config");
+
+QString folderOf(const QString& path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+} // namespace
+
+// Data mode --------------------------------------------------------------------
+
+void MainWindow::onClick_switchDataMode()
+{
+    showDataSet(sender() == ui->push_switchToComputer ? 0 : 1);
+}
+
+void MainWindow::showDataSet(int mode)
+{
+    dataMode = mode;
+    const bool computer = mode == 0;
+    currentData = computer ? virtualData : kestalData;
+    currentKestal = computer ? virtualKestal : kestal;
+    currentSetlistModel = computer ? virtualSetlistModel : kestalSetlistModel;
+    ui->tableView_pads->setModel(computer ? virtualPadModel : kestalPadModel);
+    ui->tableView_pads->setItemDelegate(computer ? virtualPadDelegate : kestalPadDelegate);
+    ui->tableView_setlist->setModel(currentSetlistModel);
+    onSetlistTabChanged();
+    onSetlistChanged();
+    onPadTabChanged();
+    updateUX();
+}
+
+// Transfer ---------------------------------------------------------------------
+
+void MainWindow::onClick_transfer()
+{
+    CheckListDialog dialog(QStringLiteral("Select information to transfer"),
+                           {{SetlistsItem}, {PadsItem}, {ConfigItem}});
+    if (DialogRunner::exec(dialog) != QDialog::Accepted)
+        return;
+    Kestal* source = dataMode == 1 ? kestal : virtualKestal;
+    Kestal* destination = dataMode == 1 ? virtualKestal : kestal;
+    if (dialog.isChecked(0))
+        destination->transferSetlist(source->kestalData->setlists);
+    if (dialog.isChecked(1))
+        destination->transferPads(source->kestalData->pads);
+    if (dialog.isChecked(2))
+        destination->transferConfiguration(source->kestalData->config);
+}
+
+// Setlist tabs -----------------------------------------------------------------
+
+void MainWindow::onSetlistChanged()
+{
+    Kestal* onScreen = currentKestal;
+    if (sender() != onScreen && onScreen == m_prevKestalPointer) {
+        updateUX();
+        return;
+    }
+    refreshSetlistTabs(onScreen);
+}
+
+void MainWindow::refreshSetlistTabs(Kestal* onScreen)
+{
+    TabWidget* tabs = ui->tabWidget_setlist;
+    int& remembered = onScreen == kestal ? m_prevKestalIndex : m_prevVirtualIndex;
+    remembered = tabs->currentIndex();
+    {
+        // One tab-change reaction after the rebuild, not one per removed tab.
+        const QSignalBlocker block(tabs);
+        while (tabs->count() > 0) {
+            QWidget* page = tabs->widget(0);
+            tabs->removeTab(0);
+            delete page;
+        }
+        for (const setlist& list : onScreen->kestalData->setlists)
+            tabs->addTab(new QWidget, QIcon(modeLogo(list.type)), list.name);
+        m_prevKestalPointer = onScreen;
+        if (remembered >= 0 && remembered < tabs->count())
+            tabs->setCurrentIndex(remembered);
+    }
+    if (tabs->currentIndex() < 0)
+        updateUX();
+    else
+        onSetlistTabChanged();
+}
+
+void MainWindow::onSetlistRowChanged()
+{
+    moveArrowsUXUpdate();
+}
+
+void MainWindow::onClick_moveUp()
+{
+    const QModelIndexList selection = ui->tableView_setlist->selectionModel()->selectedIndexes();
+    if (dataMode != 0 || selection.isEmpty())
+        return;
+    const int row = selection.first().row();
+    if (row <= 0)
+        return;
+    virtualSetlistModel->swapRows(row, row - 1);
+    const QModelIndex target = virtualSetlistModel->index(row - 1, selection.first().column());
+    ui->tableView_setlist->selectionModel()->select(target, QItemSelectionModel::ClearAndSelect);
+    ui->tableView_setlist->setCurrentIndex(target);
+}
+
+void MainWindow::onClick_moveDown()
+{
+    const QModelIndexList selection = ui->tableView_setlist->selectionModel()->selectedIndexes();
+    if (dataMode != 0 || selection.isEmpty())
+        return;
+    const int row = selection.first().row();
+    if (row + 1 >= virtualSetlistModel->rowCount())
+        return;
+    virtualSetlistModel->swapRows(row, row + 1);
+    const QModelIndex target = virtualSetlistModel->index(row + 1, selection.first().column());
+    ui->tableView_setlist->selectionModel()->select(target, QItemSelectionModel::ClearAndSelect);
+    ui->tableView_setlist->setCurrentIndex(target);
+}
+
+// Setlist edits ------------------------------------------------------------------
+
+void MainWindow::onClick_newSetlist()
+{
+    QList<setlist> setlists = currentData->setlists;
+    if (setlists.size() > MaxSetlistsBeforeNew)
+        return;
+    setlist created;
+    created.type = MODE_ABLETON;
+    created.name = proposedSetlistName(ui->tabWidget_setlist->count());
+    SetlistDialog dialog(created, false, this);
+    if (DialogRunner::exec(dialog) != QDialog::Accepted)
+        return;
+    created.type = dialog.typeCombo->currentIndex();
+    created.name = dialog.nameEdit->text();
+    setlists.append(created);
+    currentKestal->transferSetlist(setlists);
+}
+
+void MainWindow::onClick_tabUpdateSetlist(int index)
+{
+    if (dataMode == 1 || index < 0 || index >= currentData->setlists.size())
+        return;
+    QList<setlist> setlists = currentData->setlists;
+    SetlistDialog dialog(setlists.at(index), true, this);
+    const int result = DialogRunner::exec(dialog);
+    if (applySetlistDialogResult(setlists, index, result, dialog.typeCombo->currentIndex(), dialog.nameEdit->text()))
+        currentKestal->transferSetlist(setlists);
+}
+
+void MainWindow::onClick_pushUpdateSetlist()
+{
+    const int index = ui->tabWidget_setlist->currentIndex();
+    if (index >= 0)
+        onClick_tabUpdateSetlist(index);
+}
+
+QList<setlist> MainWindow::selectSetlistDialog(QList<setlist> setlists, bool importMode)
+{
+    if (setlists.isEmpty())
+        return {};
+    QStringList names;
+    for (const setlist& list : setlists)
+        names.append(list.name);
+    CheckListDialog dialog(names, importMode);
+    const bool accepted = DialogRunner::exec(dialog) == QDialog::Accepted;
+    return selectedSetlists(virtualData->setlists, setlists, dialog.checkedStates(), importMode, accepted);
+}
+
+// Data files -------------------------------------------------------------------------
+
+void MainWindow::onClick_exportJson()
+{
+    const bool hasSetlists = !virtualData->setlists.isEmpty();
+    CheckListDialog dialog(QStringLiteral("Select information to export"),
+                           {{SetlistsItem, hasSetlists, hasSetlists}, {PadsItem}, {ConfigItem}});
+    if (DialogRunner::exec(dialog) != QDialog::Accepted)
+        return;
+    const QList<bool> parts = dialog.checkedStates();
+    if (parts.contains(true))
+        exportAllInJson(parts.at(0), parts.at(1), parts.at(2));
+}
+
+void MainWindow::exportAllInJson(bool setlists, bool pads, bool config)
+{
+    if (!currentData) {
+        qCCritical(catWindow) << "Kestal Data pointer null";
+        return;
+    }
+    FileManager files;
+    QJsonObject setlistSection;
+    if (setlists) {
+        if (currentData->setlists.isEmpty()) {
+            popMessageBox(QStringLiteral("No setlist"), QStringLiteral("Empty setlist will not be exported"),
+                          QMessageBox::Warning, QMessageBox::Ok);
+        } else {
+            const QList<setlist> chosen = selectSetlistDialog(currentData->setlists, false);
+            if (chosen.isEmpty())
+                popMessageBox(QStringLiteral("No setlist to export"), QStringLiteral("Setlist export discarded."),
+                              QMessageBox::Warning, QMessageBox::Ok);
+            else
+                setlistSection = files.formatSetlistToJSON(chosen);
+        }
+    }
+    const QJsonObject padSection = pads ? files.formatPadsToJSON(currentData->pads) : QJsonObject();
+    const QJsonObject configSection = config ? files.formatConfigToJSON(configurationFromWidgets()) : QJsonObject();
+
+    const QString path = FileDialogRunner::getSaveFileName(this, QStringLiteral("Export"), lastDirectory,
+                                                           QStringLiteral("KCF Files (*.kcf)"));
+    if (path.isEmpty())
+        return;
+    lastDirectory = folderOf(path);
+    if (!files.writeDataFile(path, setlistSection, padSection, configSection))
+        reportUnwritableFile(path, QStringLiteral("Fail opening the file"),
+                             QStringLiteral("The file won't open. Free the resource and retry."));
+}
+
+void MainWindow::onClick_importJson()
+{
+    const QString path = FileDialogRunner::getOpenFileName(this, QStringLiteral("Import"), lastDirectory,
+                                                           QStringLiteral("KCF Files (*.kcf)"));
+    if (path.isEmpty())
+        return;
+    lastDirectory = folderOf(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qCWarning(catWindow) << "Cannot open the data file" << path << file.errorString();
+        return;
+    }
+    file.close();
+
+    FileManager files;
+    QList<setlist> setlists;
+    QList<pad> pads;
+    ConfigParams config;
+    const bool hasSetlists = files.importSetlistInJSON(path, setlists) && !setlists.isEmpty();
+    const bool hasPads = files.importPadsInJSON(path, pads) && pads.size() == PadCount;
+    const bool hasConfig = files.importConfigInJSON(path, config);
+    if (!hasSetlists && !hasPads && !hasConfig) {
+        popMessageBox(QStringLiteral("Invalid file"), QStringLiteral("File does not contain setlists, pads or config"),
+                      QMessageBox::Warning, QMessageBox::Ok);
+        return;
+    }
+    CheckListDialog dialog(QStringLiteral("Select information to export"),
+                           {{SetlistsItem, hasSetlists, hasSetlists},
+                            {PadsItem, hasPads, hasPads},
+                            {ConfigItem, hasConfig, hasConfig}});
+    if (DialogRunner::exec(dialog) != QDialog::Accepted)
+        return;
+    if (dialog.isChecked(0) && hasSetlists)
+        virtualKestal->transferSetlist(selectSetlistDialog(setlists, true));
+    if (dialog.isChecked(1) && hasPads)
+        virtualKestal->transferPads(pads);
+    if (dialog.isChecked(2) && hasConfig)
+        virtualKestal->transferConfiguration(config);
+}
+
+void MainWindow::reportUnwritableFile(const QString& path, const QString& title, const QString& text)
+{
+    qCWarning(catWindow) << "Cannot write" << path;
+    const QFileInfo folder(folderOf(path));
+    if (!folder.isWritable()) {
+        popMessageBox(QStringLiteral("Cannot write the file"),
+                      QStringLiteral("<p align='center'>The folder cannot be written:<br>%1<br>Choose another folder "
+                                     "and retry.</p>")
+                          .arg(path.toHtmlEscaped()),
+                      QMessageBox::Warning, QMessageBox::Ok);
+        return;
+    }
+    popMessageBox(title, text, QMessageBox::Warning, QMessageBox::Ok);
+}
+
+// Setlist PDF ----------------------------------------------------------------------------
+
+QList<bool> MainWindow::selectSetlistInformation(setlist sl)
+{
+    if (!isTrackList(sl.type))
+        return {false, false, false};
+    CheckListDialog dialog(QStringLiteral("Select information to export"),
+                           {{QStringLiteral("BPM")}, {QStringLiteral("Key")}, {QStringLiteral("Length")}});
+    if (DialogRunner::exec(dialog) != QDialog::Accepted)
+        return {false, false, false};
+    return dialog.checkedStates();
+}
+
+void MainWindow::onClick_exportSetlistToPDF()
+{
+    const int index = ui->tabWidget_setlist->currentIndex();
+    if (currentData->setlists.isEmpty() || index < 0 || index >= currentData->setlists.size())
+        return;
+    const setlist chosen = currentData->setlists.at(index);
+    qCDebug(catWindow) << "Exporting setlist" << chosen.name << "to PDF";
+    if (chosen.tracks.isEmpty()) {
+        popMessageBox(QStringLiteral("Empty setlist"), QStringLiteral("The setlist does not contains tracks"),
+                      QMessageBox::Warning, QMessageBox::Ok);
+        return;
+    }
+    const QList<bool> columns = selectSetlistInformation(chosen);
+    const QString path = FileDialogRunner::getSaveFileName(this, QStringLiteral("Export setlist"),
+                                                           lastDirectory + QLatin1Char('/') + chosen.name,
+                                                           QStringLiteral("PDF File (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    lastDirectory = folderOf(path);
+    QFile probe(path);
+    const bool existed = probe.exists();
+    if (!probe.open(QIODevice::Append)) {
+        reportUnwritableFile(path, QStringLiteral("File already opened by another application"),
+                             QStringLiteral("Close the file first and retry."));
+        return;
+    }
+    probe.close();
+    if (!existed)
+        probe.remove();
+    FileManager files;
+    files.exportSetlistToPDF(path, chosen, columns.value(0), columns.value(1), columns.value(2));
+}
+
+// Service page -------------------------------------------------------------------------
+
+void MainWindow::onClick_setSNAndCode()
+{
+    const auto serial = quint32(ui->spinbox_sn->value());
+    ui->spinbox_sn->setValue(ui->spinbox_sn->value() + 1);
+    const quint32 dateCode = dateCodeFromText(ui->label_unix_time->text());
+    kestal->setSerialNumber(serial);
+    kestal->setDateCode(dateCode);
+}
