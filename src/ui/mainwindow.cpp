@@ -652,7 +652,11 @@ void MainWindow::updateNavigationButtons()
 
 void MainWindow::updateVersionLoaded()
 {
-    ui->label_versionLoaded->setText(versionLoadedText(firmwareLoaded, loadedFirmwareVersion, kestalData->fwVersion));
+    if (!DfuUnavailableBoxAtStart && !m_dfuUnavailableReason.isEmpty())
+        ui->label_versionLoaded->setText(dfuUnavailableText(m_dfuUnavailableReason));
+    else
+        ui->label_versionLoaded->setText(
+            versionLoadedText(firmwareLoaded, loadedFirmwareVersion, kestalData->fwVersion));
 }
 
 void MainWindow::updateTestReadings()

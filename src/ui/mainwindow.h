@@ -1,12 +1,14 @@
 #pragma once
 
 #include "kestal.h"
+#include "windriverinstaller.h"
 
 #include <QList>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class KestalConfigModel;
@@ -17,12 +19,22 @@ class KestalSetlistDelegate;
 class KestalSetlistModel;
 class MidiPortBackend;
 class QDialog;
+class QJsonDocument;
 class QTimer;
 struct setlist;
 
 namespace Ui {
 class MainWindow;
 }
+
+// The driver installer as the window calls it; tests replace the calls.
+struct DriverInstallerCalls {
+    std::function<bool()> isSupportedPlatform;
+    std::function<QString()> driverPackagePath;
+    std::function<WinDriverInstaller::InstallResult(QString& error)> installDriver;
+
+    static DriverInstallerCalls system();
+};
 
 // Styles a message box and its buttons; every box of the program goes through it.
 void msgBoxApplyStyle(QMessageBox* box, const QString& styleSheet);
@@ -46,6 +58,7 @@ public:
 
     // Builds, styles and runs a message box modally; returns the clicked button.
     int popMessageBox(QString title, QString text, QMessageBox::Icon icon, int buttons);
+    void setDriverInstaller(DriverInstallerCalls calls);
 
 public slots:
     void updateUX();
@@ -113,6 +126,12 @@ private:
     void applyStyle();
     void setTransferClass(const QString& value);
     void showDataSet(int mode);
+    // Opens a box from the event loop, outside the signal that asks for it.
+    void popMessageBoxLater(const QString& title, const QString& text, QMessageBox::Icon icon);
+    void takeDroppedFile(const QString& path);
+    // Tells the user once why updates are off; true when the update asked for must not start.
+    bool explainDfuUnavailable();
+    void saveBinaryAndManifest(const QByteArray& binary, const QJsonDocument& manifest);
     void refreshSetlistTabs(Kestal* onScreen);
     void reportUnwritableFile(const QString& path, const QString& title, const QString& text);
 
@@ -170,6 +189,8 @@ private:
     bool driverPromptShown = false;
 
     QTimer* m_epochTimer = nullptr;
+    DriverInstallerCalls m_driverInstaller = DriverInstallerCalls::system();
+    QString m_dfuUnavailableReason; // why the update system could not start; empty when it runs
     int m_shownState = -1; // the session state the status row shows
     // What the transfer controls show now, so that updateUX loads images only on a change.
     int m_shownTransferDirection = -1;

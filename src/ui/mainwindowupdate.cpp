@@ -2,18 +2,272 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "filedialogrunner.h"
+#include "filemanager.h"
+#include "kestaldata.h"
+#include "logcategories.h"
+#include "windowrules.h"
+
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMimeData>
+#include <QSaveFile>
 
-void MainWindow::onClick_browseFile() {}
-bool MainWindow::loadFile(QString) { return false; }
-void MainWindow::onClick_updateDevice() {}
-void MainWindow::onDFUFlashProgress(int, int) {}
-void MainWindow::onDFUupdate(bool) {}
-void MainWindow::onUpdateFailed(QString) {}
-void MainWindow::onDFUUnavailable(QString) {}
-void MainWindow::onDfuDriverMissing() {}
-void MainWindow::onClick_mergeBinary() {}
-void MainWindow::onClick_unmergeBinary() {}
-void MainWindow::dragEnterEvent(QDragEnterEvent*) {}
-void MainWindow::dropEvent(QDropEvent*) {}
+namespace {
+
+const QString ServiceKeyFileName = QStringLiteral("maint.access");
+
+QString centred(const QString& html)
+{
+    return QStringLiteral("<p align='center'>%1</p>").arg(html);
+}
+
+} // namespace
+
+DriverInstallerCalls DriverInstallerCalls::system()
+{
+    return {&WinDriverInstaller::isSupportedPlatform, &WinDriverInstaller::driverPackagePath,
+            &WinDriverInstaller::installDriver};
+}
+
+void MainWindow::setDriverInstaller(DriverInstallerCalls calls)
+{
+    m_driverInstaller = std::move(calls);
+}
+
+void MainWindow::popMessageBoxLater(const QString& title, const QString& text, QMessageBox::Icon icon)
+{
+    QMetaObject::invokeMethod(
+        this, [this, title, text, icon] { popMessageBox(title, text, icon, QMessageBox::Ok); }, Qt::QueuedConnection);
+}
+
+// Loading firmware ---------------------------------------------------------------
+
+void MainWindow::onClick_browseFile()
+{
+    if (explainDfuUnavailable())
+        return;
+    const QString path = FileDialogRunner::getOpenFileName(this, tr("Open Binary"), lastDirectory,
+                                                           tr("Kestal Binary File (*.kbf)"));
+    if (path.isEmpty())
+        return;
+    lastDirectory = QFileInfo(path).absolutePath();
+    loadFile(path);
+}
+
+bool MainWindow::loadFile(QString path)
+{
+    const QFileInfo info(path);
+    int version = 0;
+    if (info.suffix() == QLatin1String("kbf")) {
+        QJsonDocument manifest;
+        FirmwarePackage package;
+        if (!FileManager().unmergeFiles(path, manifest, package))
+            return false;
+        version = manifest.object().value(QLatin1String("version")).toInt(0);
+        kestal->setDFUPackage(package);
+    } else {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            qCWarning(catWindow) << "Cannot open file:" << path;
+            return false;
+        }
+        kestal->setDFUBinary(file.readAll());
+    }
+    firmwareLoaded = true;
+    loadedFileName = info.fileName();
+    loadedFirmwareVersion = version;
+    updateUX();
+    return true;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    for (const QUrl& url : event->mimeData()->urls())
+        takeDroppedFile(url.toLocalFile());
+}
+
+void MainWindow::takeDroppedFile(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString crc = QString::number(calculateCRC32(path));
+    const QString suffix = info.suffix();
+    if (suffix == QLatin1String("bin") || suffix == QLatin1String("hex")) {
+        ui->label_binary_filename->setText(path);
+        ui->line_crc32->setText(crc);
+        if (!ui->push_debug->isHidden())
+            loadFile(path);
+    } else if (suffix == QLatin1String("json")) {
+        ui->label_json_filename->setText(path);
+    } else if (suffix == QLatin1String("kbf")) {
+        ui->label_kbf_filename->setText(path);
+        if (!explainDfuUnavailable())
+            loadFile(path);
+    }
+    if (info.fileName() == ServiceKeyFileName)
+        ui->push_debug->show();
+}
+
+// Updating ---------------------------------------------------------------------------
+
+void MainWindow::onClick_updateDevice()
+{
+    if (explainDfuUnavailable())
+        return;
+    pendingSerialNumber = kestalData->serialNumber;
+    pendingDateCode = kestalData->dateCode;
+    restoreIdentity = true;
+    kestal->updateKestal(false);
+}
+
+void MainWindow::onDFUFlashProgress(int written, int total)
+{
+    if (total <= 0)
+        return;
+    const int percent = int(qint64(written) * 100 / total);
+    ui->progressBar->setValue(percent);
+    ui->label_flashPercent->setText(QString::number(percent) + QLatin1Char('%'));
+}
+
+void MainWindow::onDFUupdate(bool success)
+{
+    if (success) {
+        popMessageBoxLater(QStringLiteral("Success"), QStringLiteral("Firmware update succeeded"),
+                           QMessageBox::Information);
+        return;
+    }
+    popMessageBoxLater(QStringLiteral("Firmware update failed"),
+                       centred(QStringLiteral("Firmware update failed! <br>Check for the recommended configuration on "
+                                              "our website. <br>Resume your Kestal operation by plugging out/in the "
+                                              "USB")),
+                       QMessageBox::Warning);
+}
+
+void MainWindow::onUpdateFailed(QString reason)
+{
+    restoreIdentity = false;
+    popMessageBoxLater(QStringLiteral("Firmware update failed"), centred(reason.toHtmlEscaped()),
+                       QMessageBox::Warning);
+}
+
+void MainWindow::onDFUUnavailable(QString reason)
+{
+    if (!m_dfuUnavailableReason.isEmpty() || dfuUnavailableShown)
+        return;
+    qCCritical(catWindow) << "DFU support unavailable:" << reason;
+    m_dfuUnavailableReason = reason;
+    if (DfuUnavailableBoxAtStart)
+        explainDfuUnavailable();
+    else
+        updateUX();
+}
+
+bool MainWindow::explainDfuUnavailable()
+{
+    if (m_dfuUnavailableReason.isEmpty())
+        return false;
+    if (!dfuUnavailableShown) {
+        dfuUnavailableShown = true;
+        popMessageBoxLater(QStringLiteral("Firmware update unavailable"),
+                           centred(QStringLiteral("The USB update system could not be started, so firmware updates "
+                                                  "are disabled.<br>%1")
+                                       .arg(m_dfuUnavailableReason.toHtmlEscaped())),
+                           QMessageBox::Warning);
+    }
+    // Where the box appears at start, the page stays usable as before.
+    return !DfuUnavailableBoxAtStart;
+}
+
+void MainWindow::onDfuDriverMissing()
+{
+    if (!m_driverInstaller.isSupportedPlatform() || driverPromptShown)
+        return;
+    driverPromptShown = true;
+    if (m_driverInstaller.driverPackagePath().isEmpty()) {
+        qCCritical(catWindow) << "DFU driver missing and no bundled package to install";
+        popMessageBox(QStringLiteral("Driver missing"),
+                      centred(QStringLiteral("The Kestal is in update mode but the USB driver it needs is not "
+                                             "installed, and the bundled driver could not be found.<br>Please "
+                                             "reinstall the Configurator, then plug the Kestal back in.")),
+                      QMessageBox::Warning, QMessageBox::Ok);
+        return;
+    }
+    const int answer =
+        popMessageBox(QStringLiteral("Driver required"),
+                      centred(QStringLiteral("The Kestal is in update mode but Windows has no driver for it yet, so "
+                                             "the firmware cannot be updated.<br>Install it now?<br>Windows will ask "
+                                             "you for administrator rights.")),
+                      QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes) {
+        driverPromptShown = false;
+        return;
+    }
+    QString error;
+    switch (m_driverInstaller.installDriver(error)) {
+    case WinDriverInstaller::Installed:
+        popMessageBox(QStringLiteral("Driver installed"),
+                      centred(QStringLiteral("The driver has been installed.<br>If the Kestal is still not detected, "
+                                             "unplug it and plug it back in.")),
+                      QMessageBox::Information, QMessageBox::Ok);
+        break;
+    case WinDriverInstaller::InstalledRebootRequired:
+        popMessageBox(QStringLiteral("Driver installed"),
+                      centred(QStringLiteral("The driver has been installed.<br>Please restart your computer to "
+                                             "complete the installation.")),
+                      QMessageBox::Information, QMessageBox::Ok);
+        break;
+    case WinDriverInstaller::Cancelled:
+        driverPromptShown = false;
+        break;
+    case WinDriverInstaller::PackageMissing:
+    case WinDriverInstaller::Failed:
+        qCCritical(catWindow) << "DFU driver installation failed:" << error;
+        popMessageBox(QStringLiteral("Driver installation failed"),
+                      centred(QStringLiteral("The driver could not be installed.<br>%1").arg(error.toHtmlEscaped())),
+                      QMessageBox::Warning, QMessageBox::Ok);
+        break;
+    }
+}
+
+// Container tools of the service page ----------------------------------------------
+
+void MainWindow::onClick_mergeBinary()
+{
+    const QString output = FileDialogRunner::getSaveFileName(this, tr("Create merged file"), lastDirectory,
+                                                             tr("KBF File (*.kbf)"));
+    FileManager().mergeFiles(ui->label_binary_filename->text(), ui->label_json_filename->text(), output);
+}
+
+void MainWindow::onClick_unmergeBinary()
+{
+    QJsonDocument manifest;
+    QByteArray binary;
+    if (FileManager().unmergeFiles(ui->label_kbf_filename->text(), manifest, binary))
+        saveBinaryAndManifest(binary, manifest);
+}
+
+void MainWindow::saveBinaryAndManifest(const QByteArray& binary, const QJsonDocument& manifest)
+{
+    const QString manifestPath = QDir::currentPath() + QStringLiteral("/manifest.json");
+    QSaveFile manifestFile(manifestPath);
+    if (!manifestFile.open(QIODevice::WriteOnly) || manifestFile.write(manifest.toJson(QJsonDocument::Indented)) < 0
+        || !manifestFile.commit()) {
+        qCDebug(catWindow) << "Failed to open file for writing:" << manifestPath;
+        return;
+    }
+    const QString binaryPath = QDir::currentPath() + QStringLiteral("/binary.bin");
+    QSaveFile binaryFile(binaryPath);
+    if (!binaryFile.open(QIODevice::WriteOnly) || binaryFile.write(binary) != binary.size() || !binaryFile.commit())
+        qCDebug(catWindow) << "Failed to open binary file for writing:" << binaryPath;
+}

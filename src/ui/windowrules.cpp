@@ -63,3 +63,9 @@ QString testReadingsText(const std::array<qint32, TestInputCount>& pads, qint32 
         text += QStringLiteral("Pad[%1]: %2\n").arg(i).arg(pads[size_t(i)]);
     return text + QStringLiteral("Midi in: ") + QString::number(midiIn);
 }
+
+QString dfuUnavailableText(const QString& reason)
+{
+    return QStringLiteral("Firmware updates are unavailable: %1\nSee \"Firmware updates on Linux\" in the README.")
+        .arg(reason);
+}

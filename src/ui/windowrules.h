@@ -11,6 +11,18 @@
 // Decisions of the window that need no widget: what the status shows for a
 // state, whether the connected unit can be edited, what the update page says.
 
+// Where the programmer library ships with the program (Windows), a failure to
+// load it is reported at start. Elsewhere users install it themselves: the
+// update page shows the reason, and the box opens when an update is asked for.
+#ifdef Q_OS_WIN
+inline constexpr bool DfuUnavailableBoxAtStart = true;
+#else
+inline constexpr bool DfuUnavailableBoxAtStart = false;
+#endif
+
+// The update page's line when the update system could not start.
+QString dfuUnavailableText(const QString& reason);
+
 // What the left column's status row shows.
 struct StatusDisplay {
     QString icon;          // resource path
