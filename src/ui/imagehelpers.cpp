@@ -1,5 +1,6 @@
 #include "imagehelpers.h"
 
+#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
@@ -12,10 +13,12 @@ void loadSvg(const QString& path, QLabel* label)
     const qreal ratio = label->devicePixelRatioF();
     QPixmap pixmap(label->size() * ratio);
     pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(path);
-    if (renderer.isValid() && !pixmap.isNull()) {
+    // A missing file stays quiet: the label is only left transparent.
+    if (QFileInfo::exists(path) && !pixmap.isNull()) {
+        QSvgRenderer renderer(path);
         QPainter painter(&pixmap);
-        renderer.render(&painter);
+        if (renderer.isValid())
+            renderer.render(&painter);
     }
     pixmap.setDevicePixelRatio(ratio);
     label->setScaledContents(true);
