@@ -68,7 +68,7 @@ QString getStringFromBuffer(QString buffer, int index)
     return fields.at(index);
 }
 
-QString toSevenBitText(const QString& text, const char* fieldName)
+QString sevenBitForm(const QString& text)
 {
     const QString decomposed = text.normalized(QString::NormalizationForm_KD);
     QString result;
@@ -77,6 +77,12 @@ QString toSevenBitText(const QString& text, const char* fieldName)
         if (character.unicode() < 0x80 && character != QLatin1Char(FieldSeparator))
             result.append(character);
     }
+    return result;
+}
+
+QString toSevenBitText(const QString& text, const char* fieldName)
+{
+    const QString result = sevenBitForm(text);
     if (result != text) {
         qCWarning(catKestal).noquote() << "Text of field" << fieldName << "changed to travel as 7-bit ASCII:"
                                        << text << "->" << result;

@@ -32,8 +32,9 @@ int getNumberFromBuffer(QString buffer, int index);
 QString getStringFromBuffer(QString buffer, int index);
 
 // A text as it may travel inside a frame: 7-bit ASCII without the separator.
-// Accented letters lose their accents, what has no ASCII form is dropped, and a
-// warning names the field when the text had to change.
+// Accented letters lose their accents and what has no ASCII form is dropped.
+QString sevenBitForm(const QString& text);
+// The same, with a warning naming the field when the text had to change.
 QString toSevenBitText(const QString& text, const char* fieldName);
 
 void logUnknownDataFormat(const QVariant& value);

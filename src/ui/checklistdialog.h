@@ -1,34 +1,49 @@
 #pragma once
-#include <QCheckBox>
+
 #include <QDialog>
 #include <QList>
-#include <QVBoxLayout>
-// Placeholder until the dialogs land.
+#include <QSize>
+#include <QString>
+
+class QCheckBox;
+class QVBoxLayout;
+
 struct CheckItem {
     QString text;
     bool checked = true;
     bool enabled = true;
 };
+
+// Size and buttons of a check-box dialog.
+struct CheckListShape {
+    QSize size {300, 200};
+    int heightPerItem = 0; // grows the dialog for each box
+    bool closeButton = true;
+    QString acceptText = QStringLiteral("OK");
+    QString rejectText; // a second button that rejects, when not empty
+};
+
+// A small dialog of check boxes under a title: which information to transfer,
+// export or import, which PDF columns, which setlists. Accepting it means OK
+// (or Append); the boxes are read afterwards with isChecked.
 class CheckListDialog : public QDialog {
     Q_OBJECT
+
 public:
-    CheckListDialog(const QString& title, const QList<CheckItem>& items, QWidget* parent = nullptr) : QDialog(parent)
-    {
-        setWindowTitle(title);
-        auto* layout = new QVBoxLayout(this);
-        for (const CheckItem& item : items) {
-            auto* box = new QCheckBox(item.text);
-            box->setChecked(item.checked);
-            box->setEnabled(item.enabled);
-            layout->addWidget(box);
-            boxes.append(box);
-        }
-    }
-    CheckListDialog(const QStringList& names, bool, QWidget* parent = nullptr)
-        : CheckListDialog(QStringLiteral("Select setlist"), toItems(names), parent) {}
-    bool isChecked(int index) const { return boxes.value(index) && boxes.value(index)->isChecked(); }
-    QList<bool> checkedStates() const { QList<bool> s; for (auto* b : boxes) s.append(b->isChecked()); return s; }
+    using Shape = CheckListShape;
+
+    CheckListDialog(const QString& title, const QList<CheckItem>& items, const Shape& shape = Shape(),
+                    QWidget* parent = nullptr);
+
+    // The setlist selection: 25 pixels taller per setlist, no close button, and
+    // in import mode "Append" (accepts) beside "Replace" (rejects).
+    static Shape setlistSelection(bool importMode);
+
+    bool isChecked(int index) const;
+    int count() const { return static_cast<int>(m_boxes.size()); }
+
 private:
-    static QList<CheckItem> toItems(const QStringList& names) { QList<CheckItem> r; for (const auto& n : names) r.append({n}); return r; }
-    QList<QCheckBox*> boxes;
+    void addButtons(const Shape& shape, QVBoxLayout* layout);
+
+    QList<QCheckBox*> m_boxes;
 };

@@ -1,27 +1,39 @@
 #include "imagehelpers.h"
+
+#include <QFileInfo>
+#include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSvgRenderer>
-// Placeholder until the image helpers land.
+
 void loadSvg(const QString& path, QLabel* label)
 {
-    QPixmap pixmap(label->size());
+    const qreal ratio = label->devicePixelRatioF();
+    QPixmap pixmap(label->size() * ratio);
     pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(path);
-    QPainter painter(&pixmap);
-    renderer.render(&painter);
-    label->setPixmap(pixmap);
+    // A missing file stays quiet: the label is only left transparent.
+    if (QFileInfo::exists(path) && !pixmap.isNull()) {
+        QSvgRenderer renderer(path);
+        QPainter painter(&pixmap);
+        if (renderer.isValid())
+            renderer.render(&painter);
+    }
+    pixmap.setDevicePixelRatio(ratio);
     label->setScaledContents(true);
+    label->setPixmap(pixmap);
 }
+
 void loadIcon(QPushButton* button, const QString& path, int margin)
 {
     button->setIconSize(QSize(button->width() - margin, button->height() - margin));
-    button->setIcon(QIcon(QPixmap(path)));
+    // QIcon picks up a "@2x" companion of the file, or renders an SVG at any density.
+    button->setIcon(QIcon(path));
 }
-void loadIcon(QLabel* label, const QString& path, int)
+
+void loadIcon(QLabel* label, const QString& path, int /*margin*/)
 {
-    label->setPixmap(QPixmap(path));
     label->setScaledContents(true);
+    label->setPixmap(QPixmap(path));
 }

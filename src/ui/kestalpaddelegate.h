@@ -1,10 +1,36 @@
 #pragma once
+
 #include "kestalmode.h"
+#include "midistatusmessage.h"
+
 #include <QStyledItemDelegate>
-// Placeholder until pad editing lands.
+
+// Editors of the pad table's rows: the name, the three functions of the
+// delegate's mode (with the custom MIDI dialog), the MIDI-in trigger through
+// its dialog, and the colour; paints the colour row as a bar. The trigger
+// dialog opens on a click, or on F2 or Space, in a trigger cell.
 class KestalPadDelegate : public QStyledItemDelegate {
     Q_OBJECT
+
 public:
-    KestalPadDelegate(KESTAL_MODE mode, QObject* parent = nullptr) : QStyledItemDelegate(parent), mode(mode) {}
-    int mode = 0;
+    explicit KestalPadDelegate(KESTAL_MODE mode = MODE_ABLETON, QObject* parent = nullptr);
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+    int mode;                      // KESTAL_MODE whose functions the editors offer
+    midiStatusMessage lastMessage; // last accepted in the trigger dialog
+
+private:
+    static bool isFunctionRow(int row);
+    static QString customMidiText(const QString& cellText);
+    bool opensTriggerDialog(const QEvent* event, const QStyleOptionViewItem& option) const;
+    void editTrigger(QAbstractItemModel* model, const QModelIndex& index);
 };

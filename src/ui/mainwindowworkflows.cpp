@@ -27,6 +27,14 @@ const QString SetlistsItem = QStringLiteral("Setlists");
 const QString PadsItem = QStringLiteral("Pads");
 const QString ConfigItem = QStringLiteral("Config");
 
+QList<bool> checkedStates(const CheckListDialog& dialog)
+{
+    QList<bool> states;
+    for (int i = 0; i < dialog.count(); ++i)
+        states.append(dialog.isChecked(i));
+    return states;
+}
+
 QString folderOf(const QString& path)
 {
     return QFileInfo(path).absolutePath();
@@ -186,12 +194,12 @@ QList<setlist> MainWindow::selectSetlistDialog(QList<setlist> setlists, bool imp
 {
     if (setlists.isEmpty())
         return {};
-    QStringList names;
+    QList<CheckItem> items;
     for (const setlist& list : setlists)
-        names.append(list.name);
-    CheckListDialog dialog(names, importMode);
+        items.append({list.name});
+    CheckListDialog dialog(QStringLiteral("Select setlist"), items, CheckListDialog::setlistSelection(importMode));
     const bool accepted = DialogRunner::exec(dialog) == QDialog::Accepted;
-    return selectedSetlists(virtualData->setlists, setlists, dialog.checkedStates(), importMode, accepted);
+    return selectedSetlists(virtualData->setlists, setlists, checkedStates(dialog), importMode, accepted);
 }
 
 // Data files -------------------------------------------------------------------------
@@ -203,7 +211,7 @@ void MainWindow::onClick_exportJson()
                            {{SetlistsItem, hasSetlists, hasSetlists}, {PadsItem}, {ConfigItem}});
     if (DialogRunner::exec(dialog) != QDialog::Accepted)
         return;
-    const QList<bool> parts = dialog.checkedStates();
+    const QList<bool> parts = checkedStates(dialog);
     if (parts.contains(true))
         exportAllInJson(parts.at(0), parts.at(1), parts.at(2));
 }
@@ -307,7 +315,7 @@ QList<bool> MainWindow::selectSetlistInformation(setlist sl)
                            {{QStringLiteral("BPM")}, {QStringLiteral("Key")}, {QStringLiteral("Length")}});
     if (DialogRunner::exec(dialog) != QDialog::Accepted)
         return {false, false, false};
-    return dialog.checkedStates();
+    return checkedStates(dialog);
 }
 
 void MainWindow::onClick_exportSetlistToPDF()

@@ -1,18 +1,33 @@
 #pragma once
+
 #include "setlist.h"
-#include <QComboBox>
+
 #include <QDialog>
-#include <QLineEdit>
-// Placeholder until the dialogs land.
+#include <QString>
+
+class QComboBox;
+class QLineEdit;
+
+// Asks for a setlist's type and name; when an existing setlist is edited it
+// also offers to delete or duplicate it. The caller reads typeCombo and
+// nameEdit after an accepted exec().
 class SetlistDialog : public QDialog {
     Q_OBJECT
+
 public:
-    SetlistDialog(const setlist& sl, bool, QWidget* parent = nullptr) : QDialog(parent), typeCombo(new QComboBox(this)), nameEdit(new QLineEdit(this))
-    {
-        typeCombo->addItems({"Ableton", "Protools", "Logic", "Reaper", "Midi"});
-        typeCombo->setCurrentIndex(sl.type);
-        nameEdit->setText(sl.name);
-    }
-    QComboBox* typeCombo;
-    QLineEdit* nameEdit;
+    enum Result { Delete = 10, Duplicate = 11 };
+
+    explicit SetlistDialog(QWidget* parent = nullptr);
+    SetlistDialog(const QString& name, bool edit, QWidget* parent = nullptr);
+    SetlistDialog(const setlist& sl, bool edit, QWidget* parent = nullptr);
+
+    void init(bool edit);
+
+    QComboBox* typeCombo = nullptr; // index = setlist type
+    QLineEdit* nameEdit = nullptr;
+    QString styleSheet;
+
+public slots:
+    void deleteSlot();
+    void duplicateSlot();
 };

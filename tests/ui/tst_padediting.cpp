@@ -1,0 +1,386 @@
+#include "colortable.h"
+#include "comboboxcolordelegate.h"
+#include "dialogrunner.h"
+#include "kestaldata.h"
+#include "kestalpaddelegate.h"
+#include "kestalpadmodel.h"
+#include "midinotedialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStringListModel>
+#include <QTest>
+
+namespace {
+
+// What the dialog runner saw and how it answers.
+struct DialogAnswer {
+    int result = QDialog::Rejected;
+    int note = 0;
+    int channel = 1; // as shown, from 1
+    int value = 0;
+    int typeIndex = 0;
+    bool active = false;
+    int runs = 0;
+    bool hadActiveBox = false;
+};
+
+void answerMidiDialogs(DialogAnswer& answer)
+{
+    DialogRunner::setRunner([&answer](QDialog& dialog) {
+        auto& midi = dynamic_cast<MidiNoteDialog&>(dialog);
+        ++answer.runs;
+        answer.hadActiveBox = midi.activeCheck != nullptr;
+        midi.noteSpin->setValue(answer.note);
+        midi.channelSpin->setValue(answer.channel);
+        midi.valueSpin->setValue(answer.value);
+        midi.typeCombo->setCurrentIndex(answer.typeIndex);
+        if (midi.activeCheck)
+            midi.activeCheck->setChecked(answer.active);
+        return answer.result;
+    });
+}
+
+// One bank of Ableton pads, its model and a delegate.
+struct PadFixture {
+    explicit PadFixture(KESTAL_MODE mode = MODE_ABLETON)
+        : model(pads, 0, 4, mode)
+        , delegate(mode)
+    {
+        for (int i = 0; i < 4; ++i)
+            pads << makeDefaultPad(QStringLiteral("P%1").arg(i), GREEN);
+    }
+
+    QList<pad> pads;
+    KestalPadModel model;
+    KestalPadDelegate delegate;
+    QWidget parent;
+};
+
+QColor pixel(const QImage& image, int x, int y)
+{
+    return image.pixelColor(x, y);
+}
+
+} // namespace
+
+class TestPadEditing : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void functionMenuPerMode_data();
+    void functionMenuPerMode();
+    void functionEditorSelection_data();
+    void functionEditorSelection();
+    void functionIsWritten_data();
+    void functionIsWritten();
+    void triggerDialog_data();
+    void triggerDialog();
+    void nameEditorLimits();
+    void colourEditor();
+
+    void colourRowPainting_data();
+    void colourRowPainting();
+    void colourListBars();
+
+    void midiNoteDialogReadsText_data();
+    void midiNoteDialogReadsText();
+};
+
+void TestPadEditing::cleanup()
+{
+    DialogRunner::setRunner({});
+}
+
+void TestPadEditing::functionMenuPerMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("entries");
+
+    QTest::newRow("ableton") << int(MODE_ABLETON) << 13;
+    QTest::newRow("protools") << int(MODE_PROTOOLS) << 9;
+    QTest::newRow("logic") << int(MODE_LOGIC) << 9;
+    QTest::newRow("reaper") << int(MODE_REAPER) << 13;
+    QTest::newRow("midi") << int(MODE_MIDI) << 9;
+}
+
+void TestPadEditing::functionMenuPerMode()
+{
+    QFETCH(int, mode);
+    QFETCH(int, entries);
+
+    PadFixture fixture;
+    fixture.delegate.mode = mode;
+    for (int row = KestalPadModel::ShortFunctionRow; row <= KestalPadModel::LongFunctionRow; ++row) {
+        auto* combo = qobject_cast<QComboBox*>(
+            fixture.delegate.createEditor(&fixture.parent, {}, fixture.model.index(row, 0)));
+        QVERIFY(combo);
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        QCOMPARE(items.size(), entries);
+        QCOMPARE(items, KestalData::featureMenu(static_cast<KESTAL_MODE>(mode)));
+        QCOMPARE(items.first(), QStringLiteral("NONE"));
+        QCOMPARE(items.last(), CustomMidiFunctionName);
+        QCOMPARE(combo->width(), 190);
+    }
+}
+
+void TestPadEditing::functionEditorSelection_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("functionId");
+    QTest::addColumn<QString>("selected"); // empty: nothing selected
+
+    QTest::newRow("ableton pause") << int(MODE_ABLETON) << 146 << "PAUSE";
+    QTest::newRow("protools select marker") << int(MODE_PROTOOLS) << 157 << "SELECT MARKER";
+    QTest::newRow("custom midi") << int(MODE_LOGIC) << CustomMidiFunctionId << CustomMidiFunctionName;
+    QTest::newRow("unknown id") << int(MODE_REAPER) << 146 << QString();
+}
+
+void TestPadEditing::functionEditorSelection()
+{
+    QFETCH(int, mode);
+    QFETCH(int, functionId);
+    QFETCH(QString, selected);
+
+    PadFixture fixture(static_cast<KESTAL_MODE>(mode));
+    fixture.pads[0].short_fct = functionId;
+    const QModelIndex index = fixture.model.index(KestalPadModel::ShortFunctionRow, 0);
+    auto* combo = qobject_cast<QComboBox*>(fixture.delegate.createEditor(&fixture.parent, {}, index));
+    fixture.delegate.setEditorData(combo, index);
+    QCOMPARE(combo->currentText(), selected);
+}
+
+void TestPadEditing::functionIsWritten_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<int>("dialogResult");
+    QTest::addColumn<int>("storedId");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("plain function") << "PAUSE" << -1 << 146 << "PAUSE";
+    QTest::newRow("custom midi accepted") << CustomMidiFunctionName << int(QDialog::Accepted) << CustomMidiFunctionId
+                                          << CustomMidiFunctionName + QStringLiteral("(60;1;100;11;1)");
+    QTest::newRow("custom midi cancelled") << CustomMidiFunctionName << int(QDialog::Rejected) << NoneFunctionId
+                                           << "NONE";
+}
+
+void TestPadEditing::functionIsWritten()
+{
+    QFETCH(QString, chosen);
+    QFETCH(int, dialogResult);
+    QFETCH(int, storedId);
+    QFETCH(QString, shown);
+
+    DialogAnswer answer;
+    answer.result = dialogResult;
+    answer.note = 60;
+    answer.channel = 1;
+    answer.value = 100;
+    answer.typeIndex = 1; // Control Change
+    answerMidiDialogs(answer);
+
+    PadFixture fixture;
+    fixture.pads[1].double_fct = 147;
+    const QModelIndex index = fixture.model.index(KestalPadModel::DoubleFunctionRow, 1);
+    auto* combo = qobject_cast<QComboBox*>(fixture.delegate.createEditor(&fixture.parent, {}, index));
+    combo->setCurrentText(chosen);
+    fixture.delegate.setModelData(combo, &fixture.model, index);
+
+    QCOMPARE(answer.runs, dialogResult == -1 ? 0 : 1);
+    QVERIFY(!answer.hadActiveBox);
+    QCOMPARE(fixture.pads[1].double_fct, storedId);
+    QCOMPARE(fixture.model.data(index).toString(), shown);
+    if (dialogResult == QDialog::Accepted) {
+        const midiStatusMessage& message = fixture.pads[1].midiInNote[1];
+        QCOMPARE(message.channel, 0);
+        QCOMPARE(message.cc, 11);
+        QCOMPARE(message.active, 1);
+    }
+}
+
+void TestPadEditing::triggerDialog_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::addColumn<int>("dialogResult");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("click, accepted") << false << int(QDialog::Accepted) << "36;10;127;9;1";
+    QTest::newRow("F2, accepted") << true << int(QDialog::Accepted) << "36;10;127;9;1";
+    QTest::newRow("click, cancelled") << false << int(QDialog::Rejected) << "5;3;7;12;1";
+}
+
+void TestPadEditing::triggerDialog()
+{
+    QFETCH(bool, byKey);
+    QFETCH(int, dialogResult);
+    QFETCH(QString, stored);
+
+    DialogAnswer answer;
+    answer.result = dialogResult;
+    answer.note = 36;
+    answer.channel = 10;
+    answer.value = 127;
+    answer.active = true;
+    answerMidiDialogs(answer);
+
+    PadFixture fixture;
+    fixture.pads[2].midiInTrig = midiStatusMessage {5, 2, 7, 12, 1};
+    const QModelIndex index = fixture.model.index(KestalPadModel::TriggerRow, 2);
+    QStyleOptionViewItem option;
+    option.rect = QRect(250, 120, 125, 30);
+
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(300.4, 130.6), QPointF(300.4, 130.6), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QEvent* event = byKey ? static_cast<QEvent*>(&f2) : static_cast<QEvent*>(&release);
+    fixture.delegate.editorEvent(event, &fixture.model, option, index);
+
+    QCOMPARE(answer.runs, 1);
+    QVERIFY(answer.hadActiveBox);
+    QCOMPARE(fixture.model.data(index).toString(), stored);
+}
+
+void TestPadEditing::nameEditorLimits()
+{
+    PadFixture fixture;
+    const QModelIndex index = fixture.model.index(KestalPadModel::NameRow, 0);
+    auto* edit = qobject_cast<QLineEdit*>(fixture.delegate.createEditor(&fixture.parent, {}, index));
+    QVERIFY(edit);
+    fixture.delegate.setEditorData(edit, index);
+    QCOMPARE(edit->text(), QStringLiteral("P0"));
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("SAMPLES"));
+    fixture.delegate.setModelData(edit, &fixture.model, index);
+    QCOMPARE(fixture.pads[0].name, QStringLiteral("SAMPLE"));
+
+    edit->setText(QStringLiteral("CAFÉ"));
+    QVERIFY(edit->toolTip().contains(QStringLiteral("Sent to the Kestal as: CAFE")));
+}
+
+void TestPadEditing::colourEditor()
+{
+    PadFixture fixture;
+    fixture.pads[3].color = MAGENTA;
+    const QModelIndex index = fixture.model.index(KestalPadModel::ColorRow, 3);
+    auto* combo = qobject_cast<QComboBox*>(fixture.delegate.createEditor(&fixture.parent, {}, index));
+    QVERIFY(combo);
+    QCOMPARE(combo->count(), 9);
+    QCOMPARE(combo->itemText(8), QStringLiteral("BLACK"));
+    QVERIFY(qobject_cast<ComboBoxColorDelegate*>(combo->itemDelegate()));
+
+    fixture.delegate.setEditorData(combo, index);
+    QCOMPARE(combo->currentIndex(), int(MAGENTA));
+    combo->setCurrentIndex(ORANGE);
+    fixture.delegate.setModelData(combo, &fixture.model, index);
+    QCOMPARE(fixture.pads[3].color, int(ORANGE));
+}
+
+void TestPadEditing::colourRowPainting_data()
+{
+    QTest::addColumn<int>("color");
+    QTest::addColumn<bool>("painted");
+
+    QTest::newRow("blue") << int(BLUE) << true;
+    QTest::newRow("black") << int(BLACK) << true;
+    QTest::newRow("grey, not offered but stored") << int(GREY) << true;
+    QTest::newRow("outside the colours") << 10 << false;
+}
+
+void TestPadEditing::colourRowPainting()
+{
+    QFETCH(int, color);
+    QFETCH(bool, painted);
+
+    PadFixture fixture;
+    fixture.pads[0].color = color;
+    QImage image(140, 40, QImage::Format_ARGB32);
+    const QColor background(1, 2, 3);
+    image.fill(background);
+    QStyleOptionViewItem option;
+    option.rect = QRect(10, 5, 120, 30); // rows 5..34: the bar covers 18..22
+    {
+        QPainter painter(&image);
+        fixture.delegate.paint(&painter, option, fixture.model.index(KestalPadModel::ColorRow, 0));
+    }
+    if (!painted) {
+        QCOMPARE(pixel(image, 70, 20), background);
+        return;
+    }
+    const QColor expected = COLOR_TABLE[static_cast<std::size_t>(color)];
+    for (const QPoint inside : {QPoint(12, 18), QPoint(127, 22), QPoint(70, 20)})
+        QCOMPARE(pixel(image, inside.x(), inside.y()), expected);
+    for (const QPoint outside : {QPoint(11, 20), QPoint(128, 20), QPoint(70, 17), QPoint(70, 23)})
+        QVERIFY2(pixel(image, outside.x(), outside.y()) != expected, qPrintable(QTest::toString(outside)));
+}
+
+void TestPadEditing::colourListBars()
+{
+    QStringListModel names(QStringList(9, QStringLiteral("x")));
+    ComboBoxColorDelegate delegate;
+    QImage image(100, 9 * 20, QImage::Format_ARGB32);
+    const QColor background(1, 2, 3);
+    image.fill(background);
+    QPainter painter(&image);
+    for (int row = 0; row < 9; ++row) {
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, row * 20, 100, 20);
+        delegate.paint(&painter, option, names.index(row));
+    }
+    painter.end();
+
+    for (int row = 0; row < 9; ++row) {
+        const QColor expected = COLOR_TABLE[static_cast<std::size_t>(row)];
+        const int middle = row * 20 + 10; // the bar covers middle - 2 .. middle + 2
+        int barRows = 0;
+        for (int y = row * 20; y < row * 20 + 20; ++y)
+            barRows += pixel(image, 50, y) == expected ? 1 : 0;
+        QCOMPARE(barRows, 5);
+        QCOMPARE(pixel(image, 50, middle - 2), expected);
+        QCOMPARE(pixel(image, 50, middle + 2), expected);
+        QCOMPARE(pixel(image, 2, middle), expected);
+        QCOMPARE(pixel(image, 97, middle), expected);
+        QCOMPARE(pixel(image, 1, middle), background);
+        QCOMPARE(pixel(image, 98, middle), background);
+    }
+}
+
+void TestPadEditing::midiNoteDialogReadsText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("showActive");
+    QTest::addColumn<QList<int>>("expected"); // note, channel from 0, value, status, active
+
+    QTest::newRow("custom midi text") << CustomMidiFunctionName + QStringLiteral("(60;1;100;11;1)") << false
+                                      << QList<int> {60, 0, 100, 11, 0};
+    QTest::newRow("trigger text, active") << "5;16;0;12;1" << true << QList<int> {5, 15, 0, 12, 1};
+    QTest::newRow("trigger text, inactive") << "64;2;90;9;0" << true << QList<int> {64, 1, 90, 9, 0};
+    QTest::newRow("out of range is clamped") << "200;20;300;11;1" << true << QList<int> {127, 15, 127, 11, 1};
+    QTest::newRow("no message") << "garbage" << true << QList<int> {0, 0, 0, 9, 0};
+}
+
+void TestPadEditing::midiNoteDialogReadsText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, showActive);
+    QFETCH(QList<int>, expected);
+
+    MidiNoteDialog dialog(text, showActive);
+    QCOMPARE(dialog.activeCheck != nullptr, showActive);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Custom midi command"));
+    const QList<int> read {dialog.getNoteValue(), dialog.getChannelValue(), dialog.getCCValue(),
+                           dialog.getStatusMessage(), dialog.getActiveStatus() ? 1 : 0};
+    QCOMPARE(read, expected);
+}
+
+QTEST_MAIN(TestPadEditing)
+#include "tst_padediting.moc"
