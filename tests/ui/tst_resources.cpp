@@ -21,6 +21,7 @@ private slots:
     void fontWeights_data();
     void fontWeights();
     void styleSheetParses();
+    void styleSheetImagesLoad();
 };
 
 void TestResources::vectorArtwork_data()
@@ -113,6 +114,21 @@ void TestResources::styleSheetParses()
     QPushButton button;
     button.setStyleSheet(QString::fromUtf8(file.readAll()));
     button.ensurePolished();
+}
+
+// A misspelt image in the style sheet only loses an arrow or a check mark
+// without a word, so every url() must name an image that loads.
+void TestResources::styleSheetImagesLoad()
+{
+    QFile file(QStringLiteral(":/stylesheet.css"));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString sheet = QString::fromUtf8(file.readAll());
+    QStringList images;
+    for (const QRegularExpressionMatch& match : QRegularExpression(QStringLiteral("url\\((.+?)\\)")).globalMatch(sheet))
+        images.append(match.captured(1));
+    QVERIFY(!images.isEmpty());
+    for (const QString& image : std::as_const(images))
+        QVERIFY2(!QImage(image).isNull(), qPrintable(image));
 }
 
 QTEST_MAIN(TestResources)

@@ -6,7 +6,7 @@
 //
 // "png" keeps the master's aspect ratio. "ico" stores one PNG-compressed
 // entry per size. "sheet" draws every master at 1x and 2x of its display
-// size on the window's background, to check sharpness by eye.
+// size and at 16 px on the window's background, to check sharpness by eye.
 
 #include <QBuffer>
 #include <QDataStream>
