@@ -12,6 +12,8 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <array>
@@ -29,7 +31,6 @@ constexpr int FunctionIdModulo = 256;
 constexpr int ConfigKeyCount = 5;
 constexpr int PdfResolution = 1200;
 constexpr qreal PdfMarginMm = 20.0;
-constexpr qreal CssPixelsPerPoint = 96.0 / 72.0;
 
 // Reads the file at path as a JSON object. False when it cannot be opened (no
 // message) or does not hold an object (formatError logged).
@@ -265,6 +266,65 @@ QString setlistHtml(const setlist& list, const PdfColumns& columns)
     return html + QStringLiteral("</table>");
 }
 
+// The sheet lies on the stage floor and is read from about two metres: the
+// table never prints under MinTablePoints, and the widest content (the table
+// as a rule) fills FilledWidthShare of the printable width when that is larger.
+constexpr qreal TableCssPixels = 20.0;
+constexpr qreal MinTablePoints = 28.0;
+constexpr qreal FilledWidthShare = 0.9;
+
+// A heading tag brings a relative size that the layout prefers over the size
+// the markup gives it, which prints the heading smaller than the table.
+// Drops the relative size wherever an absolute one is given.
+void keepAbsoluteFontSizes(QTextDocument& document)
+{
+    struct Span {
+        int start;
+        int length;
+        QTextCharFormat format;
+    };
+    QList<Span> spans;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            QTextCharFormat format = it.fragment().charFormat();
+            if (!format.hasProperty(QTextFormat::FontPixelSize)
+                || !format.hasProperty(QTextFormat::FontSizeAdjustment))
+                continue;
+            format.clearProperty(QTextFormat::FontSizeAdjustment);
+            spans.append({it.fragment().position(), it.fragment().length(), format});
+        }
+    }
+    QTextCursor cursor(&document);
+    for (const Span& span : std::as_const(spans)) {
+        cursor.setPosition(span.start);
+        cursor.setPosition(span.start + span.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(span.format);
+    }
+}
+
+// Gives the document a page of its own, in the markup's pixels, that the print
+// scales onto the printable area, so the page's size sets the printed sizes.
+// Left without a page the print would lay the markup out in the writer's
+// 1200 dpi pixels. The unwrapped layout gives the content's natural width.
+void fitToPrintableArea(QTextDocument& document, const QSizeF& printablePoints)
+{
+    document.setTextWidth(-1);
+    const qreal naturalWidth = document.idealWidth();
+    const qreal filling = printablePoints.width() * FilledWidthShare / naturalWidth;
+    const qreal pointsPerPixel = qMax(filling, MinTablePoints / TableCssPixels);
+    document.setPageSize(printablePoints / pointsPerPixel);
+}
+
+void printToDevice(QTextDocument& document, QIODevice* device)
+{
+    QPdfWriter writer(device);
+    writer.setPageSize(QPageSize(QPageSize::A2));
+    writer.setPageMargins(QMarginsF(PdfMarginMm, PdfMarginMm, PdfMarginMm, PdfMarginMm), QPageLayout::Millimeter);
+    writer.setResolution(PdfResolution);
+    fitToPrintableArea(document, writer.pageLayout().paintRect(QPageLayout::Point).size());
+    document.print(&writer);
+}
+
 } // namespace
 
 FileManager::FileManager(QObject* parent)
@@ -397,19 +457,20 @@ bool FileManager::writeDataFile(const QString& path, const QJsonObject& setlistS
     return true;
 }
 
-void FileManager::exportSetlistToPDF(QString path, setlist list, bool showBpm, bool showKey, bool showLength)
+bool FileManager::exportSetlistToPDF(QString path, setlist list, bool showBpm, bool showKey, bool showLength)
 {
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QPageSize::A2));
-    writer.setPageMargins(QMarginsF(PdfMarginMm, PdfMarginMm, PdfMarginMm, PdfMarginMm), QPageLayout::Millimeter);
-    writer.setResolution(PdfResolution);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning().noquote() << QStringLiteral("Cannot write the setlist PDF %1: %2").arg(path, file.errorString());
+        return false;
+    }
     QTextDocument document;
-    // Left to itself the print lays the text out in the writer's own pixels,
-    // which prints the markup's pixel sizes unreadably small at this
-    // resolution. A document with a page size of its own is laid out in CSS
-    // pixels and scaled onto the page instead.
-    const QSizeF pagePoints = writer.pageLayout().paintRect(QPageLayout::Point).size();
-    document.setPageSize(pagePoints * CssPixelsPerPoint);
     document.setHtml(setlistHtml(list, PdfColumns {showBpm, showKey, showLength}));
-    document.print(&writer);
+    keepAbsoluteFontSizes(document);
+    printToDevice(document, &file);
+    if (!file.commit()) {
+        qWarning().noquote() << QStringLiteral("Writing the setlist PDF %1 failed: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
 }

@@ -32,7 +32,9 @@ public:
                        const QJsonObject& configSection);
 
     // Setlist PDF.
-    void exportSetlistToPDF(QString path, setlist list, bool showBpm, bool showKey, bool showLength);
+    // False, with a warning, when the file cannot be written; an earlier file
+    // of that name is then left as it was.
+    bool exportSetlistToPDF(QString path, setlist list, bool showBpm, bool showKey, bool showLength);
 
     // Firmware containers.
     bool mergeFiles(const QString& binaryPath, const QString& manifestPath, const QString& outputPath);

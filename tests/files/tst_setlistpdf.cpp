@@ -1,11 +1,18 @@
 #include "filemanager.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+
+#include <csignal>
+#include <optional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -55,7 +62,104 @@ QString simplifiedLines(const QString& text)
     return lines.join(QLatin1Char('\n'));
 }
 
+QList<track> numberedTracks(const QString& stem, int count)
+{
+    QList<track> tracks;
+    for (int i = 1; i <= count; ++i)
+        tracks << makeTrack(stem.arg(i), "90", "C", "100");
+    return tracks;
+}
+
+// A word of the first page as pdftotext -bbox places it, in points.
+struct PrintedWord {
+    QString text;
+    QRectF box;
+};
+
+QList<PrintedWord> printedWords(const QString& boxes)
+{
+    static const QRegularExpression wordPattern(
+        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+    QList<PrintedWord> words;
+    for (auto it = wordPattern.globalMatch(boxes); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        words.append({match.captured(5), QRectF(QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()),
+                                                QPointF(match.captured(3).toDouble(), match.captured(4).toDouble()))});
+    }
+    return words;
+}
+
+// Font size of a printed word: pdftotext's box spans the font's ascent and
+// descent, whose share of the em the document's own font tells.
+qreal emOf(const PrintedWord& word)
+{
+    QFont font = QTextDocument().defaultFont();
+    font.setPixelSize(1000);
+    const QFontMetricsF metrics(font);
+    return word.box.height() * 1000.0 / (metrics.ascent() + metrics.descent());
+}
+
+// Width from the leftmost to the rightmost word sharing a line.
+qreal widestLine(const QList<PrintedWord>& words)
+{
+    qreal widest = 0.0;
+    for (const PrintedWord& first : words) {
+        qreal left = first.box.left();
+        qreal right = first.box.right();
+        for (const PrintedWord& other : words) {
+            if (qAbs(other.box.top() - first.box.top()) < 1.0) {
+                left = qMin(left, other.box.left());
+                right = qMax(right, other.box.right());
+            }
+        }
+        widest = qMax(widest, right - left);
+    }
+    return widest;
+}
+
+const PrintedWord* findWord(const QList<PrintedWord>& words, const QString& text)
+{
+    for (const PrintedWord& word : words) {
+        if (word.text == text)
+            return &word;
+    }
+    return nullptr;
+}
+
+// A2 is 1190.55 pt wide; the writer keeps 20 mm on each side.
+constexpr qreal PrintableWidthPoints = 1190.55 - 2 * 20.0 * 72.0 / 25.4;
+constexpr qreal LeftMarginPoints = 20.0 * 72.0 / 25.4;
+
+// Lowers the process's file size limit for its lifetime: writes beyond it fail
+// as on a full disk, whoever runs the test.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_savedHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_saved {};
+    void (*m_savedHandler)(int) = nullptr;
+};
+
+enum class WriteFault { MissingFolder, ReadOnlyFolder, DiskFull };
+
 } // namespace
+
+Q_DECLARE_METATYPE(WriteFault)
 
 class TestSetlistPdf : public QObject {
     Q_OBJECT
@@ -69,11 +173,13 @@ private slots:
     void lengths();
     void extraCellsOfTypeFive();
     void markupIsPrintedAsTyped();
-    void entriesAreReadable();
+    void printedSizes_data();
+    void printedSizes();
     void longSetlistGoesOnNextPage();
     void pageSizeIsA2();
     void replacesExistingFile();
-    void unwritablePathWritesNothing();
+    void failedWriteKeepsEarlierFile_data();
+    void failedWriteKeepsEarlierFile();
 
 private:
     // Prints the setlist and returns the PDF's text in reading order.
@@ -95,7 +201,8 @@ void TestSetlistPdf::initTestCase()
 QString TestSetlistPdf::printedText(const setlist& list, bool showBpm, bool showKey, bool showLength)
 {
     m_lastPdf = m_folder.filePath(QStringLiteral("setlist%1.pdf").arg(m_pdfCount++));
-    m_files.exportSetlistToPDF(m_lastPdf, list, showBpm, showKey, showLength);
+    if (!m_files.exportSetlistToPDF(m_lastPdf, list, showBpm, showKey, showLength))
+        return QString();
     return simplifiedLines(runTool("pdftotext", {"-layout", m_lastPdf, "-"}));
 }
 
@@ -182,17 +289,37 @@ void TestSetlistPdf::markupIsPrintedAsTyped()
     QVERIFY2(text.split(QLatin1Char('\n')).contains("<b>Loud</b> & clear 1<2 A&B 1:00"), qPrintable(text));
 }
 
-// The markup's sizes are CSS pixels: a 20 px entry prints at 15 pt, not at
-// 20 pixels of the writer's 1200 dpi.
-void TestSetlistPdf::entriesAreReadable()
+void TestSetlistPdf::printedSizes_data()
 {
-    printedText(makeSetlist(0, "Set", concertTracks));
-    const QString boxes = runTool("pdftotext", {"-bbox", m_lastPdf, "-"});
-    const QRegularExpressionMatch word =
-        QRegularExpression(R"re(yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">Opening<)re").match(boxes);
-    QVERIFY2(word.hasMatch(), qPrintable(boxes));
-    const double height = word.captured(2).toDouble() - word.captured(1).toDouble();
-    QVERIFY2(height > 12.0 && height < 24.0, qPrintable(QString::number(height)));
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("showColumns");
+    QTest::addColumn<QString>("stem");
+    QTest::newRow("short names, every column") << 0 << true << "Song %1";
+    QTest::newRow("names of forty characters") << 3 << true << "A very long track name that fills it %1";
+    QTest::newRow("names only") << 0 << false << "Song %1";
+}
+
+// Read from two metres on the floor: the table at 28 pt or more, the heading
+// twice its size, and the widest line across most of the page yet on it.
+void TestSetlistPdf::printedSizes()
+{
+    QFETCH(int, type);
+    QFETCH(bool, showColumns);
+    QFETCH(QString, stem);
+    QVERIFY(!printedText(makeSetlist(type, "Set", numberedTracks(stem, 3)), showColumns, showColumns, showColumns)
+                 .isEmpty());
+    const QList<PrintedWord> words =
+        printedWords(runTool("pdftotext", {"-bbox", "-f", "1", "-l", "1", m_lastPdf, "-"}));
+    const PrintedWord* heading = findWord(words, "Setlist:");
+    const PrintedWord* entry = findWord(words, stem.section(QLatin1Char(' '), 0, 0));
+    QVERIFY(heading && entry);
+    const qreal entryEm = emOf(*entry);
+    QVERIFY2(entryEm >= 27.9, qPrintable(QString::number(entryEm)));
+    const qreal ratio = emOf(*heading) / entryEm;
+    QVERIFY2(qAbs(ratio - 2.0) < 0.05, qPrintable(QString::number(ratio)));
+    QVERIFY2(widestLine(words) > 0.75 * PrintableWidthPoints, qPrintable(QString::number(widestLine(words))));
+    for (const PrintedWord& word : words)
+        QVERIFY2(word.box.right() <= LeftMarginPoints + PrintableWidthPoints + 1.0, qPrintable(word.text));
 }
 
 void TestSetlistPdf::longSetlistGoesOnNextPage()
@@ -231,13 +358,57 @@ void TestSetlistPdf::replacesExistingFile()
     QVERIFY(!text.contains("First"));
 }
 
-// The caller checks the path beforehand; a path that fails anyway must not
-// bring the program down.
-void TestSetlistPdf::unwritablePathWritesNothing()
+void TestSetlistPdf::failedWriteKeepsEarlierFile_data()
 {
-    const QString path = m_folder.filePath(QStringLiteral("missing/setlist.pdf"));
-    m_files.exportSetlistToPDF(path, makeSetlist(0, "Set", concertTracks), true, true, true);
-    QVERIFY(!QFile::exists(path));
+    QTest::addColumn<WriteFault>("fault");
+    QTest::newRow("missing folder") << WriteFault::MissingFolder;
+    QTest::newRow("read-only folder") << WriteFault::ReadOnlyFolder;
+    QTest::newRow("disk full") << WriteFault::DiskFull;
+}
+
+void TestSetlistPdf::failedWriteKeepsEarlierFile()
+{
+    QFETCH(WriteFault, fault);
+    QTemporaryDir parent;
+    QVERIFY(parent.isValid());
+    QDir folder(parent.filePath(QStringLiteral("out")));
+    if (fault != WriteFault::MissingFolder)
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
+    const QString path = folder.filePath(QStringLiteral("setlist.pdf"));
+    const QByteArray earlier("an earlier print");
+    if (fault != WriteFault::MissingFolder) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+    }
+    if (fault == WriteFault::ReadOnlyFolder) {
+        QVERIFY(QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QFile probe(folder.filePath(QStringLiteral("probe")));
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QSKIP("Folder permissions do not bind this user; the disk-full row covers the failed write");
+        }
+    }
+
+    bool written = true;
+    {
+        std::optional<FileSizeLimit> limit;
+        if (fault == WriteFault::DiskFull)
+            limit.emplace(earlier.size() + 1);
+        written = m_files.exportSetlistToPDF(path, makeSetlist(0, "Set", concertTracks), true, true, true);
+    }
+    QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QVERIFY(!written);
+    if (fault == WriteFault::MissingFolder) {
+        QVERIFY(!QFile::exists(path));
+        return;
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), earlier);
+    QCOMPARE(folder.entryList(QDir::Files), QStringList {QStringLiteral("setlist.pdf")});
 }
 
 QTEST_MAIN(TestSetlistPdf)
