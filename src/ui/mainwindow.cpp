@@ -46,6 +46,23 @@ void useSettingsNames()
     QCoreApplication::setOrganizationName(QStringLiteral("FolvarControllers"));
     QCoreApplication::setApplicationName(QStringLiteral("FolvarConfigurator"));
 }
+
+// The box's own icon, drawn in the window's icon set.
+QString messageIconPath(QMessageBox::Icon icon)
+{
+    switch (icon) {
+    case QMessageBox::Information:
+        return QStringLiteral(":/icons/information.svg");
+    case QMessageBox::Warning:
+        return QStringLiteral(":/icons/warning.svg");
+    case QMessageBox::Critical:
+        return QStringLiteral(":/icons/critical.svg");
+    case QMessageBox::Question:
+        return QStringLiteral(":/icons/question.svg");
+    default:
+        return {};
+    }
+}
 } // namespace
 
 void msgBoxApplyStyle(QMessageBox* box, const QString& styleSheet)
@@ -55,6 +72,12 @@ void msgBoxApplyStyle(QMessageBox* box, const QString& styleSheet)
         button->setStyleSheet(styleSheet);
         button->setMinimumSize(100, 30);
     }
+    // The picture is replaced on the box's own icon label, so that icon() still tells the kind of box.
+    const QString iconPath = messageIconPath(box->icon());
+    if (auto* iconLabel = box->findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")); iconLabel && !iconPath.isEmpty())
+        iconLabel->setPixmap(QIcon(iconPath).pixmap(40, 40));
+    if (box->layout())
+        box->layout()->setContentsMargins(24, 24, 24, 24);
 }
 
 MainWindow::MainWindow(QWidget* parent)
@@ -221,6 +244,11 @@ void MainWindow::setUpViews()
     ui->tableView_setlist->setItemDelegate(virtualSetlistDelegate);
     setTableViewColumnWidth();
     ui->tableView_setlist->verticalHeader()->hide();
+    for (QTableView* table : {static_cast<QTableView*>(ui->tableView_setlist), ui->tableView_pads})
+        table->setShowGrid(false);
+    QFont titleFont = ui->label_top->font();
+    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+    ui->label_top->setFont(titleFont);
     ui->tableView_setlist->verticalHeader()->setDefaultSectionSize(30);
     ui->tableView_pads->verticalHeader()->setDefaultSectionSize(40);
     ui->tableView_pads->verticalHeader()->setFixedWidth(150);

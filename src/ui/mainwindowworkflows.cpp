@@ -339,16 +339,14 @@ void MainWindow::onClick_exportSetlistToPDF()
     lastDirectory = folderOf(path);
     QFile probe(path);
     const bool existed = probe.exists();
-    if (!probe.open(QIODevice::Append)) {
+    const bool opened = probe.open(QIODevice::Append);
+    probe.close();
+    if (opened && !existed)
+        probe.remove();
+    if (!opened || !FileManager().exportSetlistToPDF(path, chosen, columns.value(0), columns.value(1),
+                                                     columns.value(2)))
         reportUnwritableFile(path, QStringLiteral("File already opened by another application"),
                              QStringLiteral("Close the file first and retry."));
-        return;
-    }
-    probe.close();
-    if (!existed)
-        probe.remove();
-    FileManager files;
-    files.exportSetlistToPDF(path, chosen, columns.value(0), columns.value(1), columns.value(2));
 }
 
 // Service page -------------------------------------------------------------------------
