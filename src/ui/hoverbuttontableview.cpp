@@ -60,7 +60,8 @@ void HoverButtonTableView::updateAddTrackButtonVisibility()
         addTrackButton->hide();
         return;
     }
-    addTrackButton->setGeometry(220, 135, 150, 40);
+    // Wider than 150 when the style's font and padding need it.
+    addTrackButton->setGeometry(220, 135, qMax(150, addTrackButton->sizeHint().width()), 40);
     addTrackButton->show();
 }
 
