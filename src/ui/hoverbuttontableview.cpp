@@ -1,6 +1,5 @@
 #include "hoverbuttontableview.h"
 
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>

@@ -129,7 +129,8 @@ QString KestalPadDelegate::customMidiText(const QString& cellText)
     MidiNoteDialog dialog(cellText, false);
     if (DialogRunner::exec(dialog) != QDialog::Accepted)
         return QString();
-    return CustomMidiFunctionName + QStringLiteral(" (") + serializeMidiStatusMessage(dialog.getMessage()) + QLatin1Char(')');
+    return CustomMidiFunctionName + QStringLiteral(" (") + serializeMidiStatusMessage(dialog.getMessage())
+        + QLatin1Char(')');
 }
 
 void KestalPadDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
@@ -189,6 +190,5 @@ void KestalPadDelegate::editTrigger(QAbstractItemModel* model, const QModelIndex
     if (DialogRunner::exec(dialog) != QDialog::Accepted)
         return;
     lastMessage = dialog.getMessage();
-    setEditorData(nullptr, index);
     setModelData(nullptr, model, index);
 }
