@@ -1,5 +1,6 @@
 #include "checklistdialog.h"
 
+#include "dialogsize.h"
 #include "stylesheet.h"
 
 #include <QCheckBox>
@@ -27,7 +28,7 @@ CheckListDialog::CheckListDialog(const QString& title, const QList<CheckItem>& i
     layout->addStretch();
     addButtons(shape, layout);
 
-    setFixedSize(shape.size.width(), shape.size.height() + shape.heightPerItem * static_cast<int>(items.size()));
+    setFixedSizeToFit(this, shape.size + QSize(0, shape.heightPerItem * static_cast<int>(items.size())));
 }
 
 CheckListDialog::Shape CheckListDialog::setlistSelection(bool importMode)

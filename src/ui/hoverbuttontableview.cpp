@@ -1,6 +1,5 @@
 #include "hoverbuttontableview.h"
 
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -60,7 +59,8 @@ void HoverButtonTableView::updateAddTrackButtonVisibility()
         addTrackButton->hide();
         return;
     }
-    addTrackButton->setGeometry(220, 135, 150, 40);
+    // Wider than 150 when the style's font and padding need it.
+    addTrackButton->setGeometry(220, 135, qMax(150, addTrackButton->sizeHint().width()), 40);
     addTrackButton->show();
 }
 

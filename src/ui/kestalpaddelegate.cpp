@@ -45,19 +45,32 @@ bool KestalPadDelegate::isFunctionRow(int row)
 QWidget* KestalPadDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& /*option*/,
                                          const QModelIndex& index) const
 {
-    if (index.row() == KestalPadModel::NameRow) {
+    QWidget* editor = editorFor(parent, index.row());
+    if (!editor)
+        return nullptr;
+    editor->setProperty("styleRole", QStringLiteral("cellEditor")); // drawn opaque over the cells
+    if (isFunctionRow(index.row())) {
+        // Wider than the cell, and wider still when the style's font needs it.
+        editor->ensurePolished();
+        editor->setFixedWidth(qMax(FunctionEditorWidth, editor->sizeHint().width()));
+    }
+    return editor;
+}
+
+QWidget* KestalPadDelegate::editorFor(QWidget* parent, int row) const
+{
+    if (row == KestalPadModel::NameRow) {
         auto* edit = new QLineEdit(parent);
         edit->setMaxLength(MaxPadNameLength);
         showSentTextInTooltip(edit, QString());
         return edit;
     }
-    if (isFunctionRow(index.row())) {
+    if (isFunctionRow(row)) {
         auto* combo = new QComboBox(parent);
-        combo->setFixedWidth(FunctionEditorWidth);
         combo->addItems(KestalData::featureMenu(static_cast<KESTAL_MODE>(mode)));
         return combo;
     }
-    if (index.row() == KestalPadModel::ColorRow) {
+    if (row == KestalPadModel::ColorRow) {
         auto* combo = new QComboBox(parent);
         combo->addItems(Colors_toString.mid(0, OfferedColorCount));
         combo->setItemDelegate(new ComboBoxColorDelegate(combo));
@@ -116,7 +129,8 @@ QString KestalPadDelegate::customMidiText(const QString& cellText)
     MidiNoteDialog dialog(cellText, false);
     if (DialogRunner::exec(dialog) != QDialog::Accepted)
         return QString();
-    return CustomMidiFunctionName + QStringLiteral(" (") + serializeMidiStatusMessage(dialog.getMessage()) + QLatin1Char(')');
+    return CustomMidiFunctionName + QStringLiteral(" (") + serializeMidiStatusMessage(dialog.getMessage())
+        + QLatin1Char(')');
 }
 
 void KestalPadDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
@@ -176,6 +190,5 @@ void KestalPadDelegate::editTrigger(QAbstractItemModel* model, const QModelIndex
     if (DialogRunner::exec(dialog) != QDialog::Accepted)
         return;
     lastMessage = dialog.getMessage();
-    setEditorData(nullptr, index);
     setModelData(nullptr, model, index);
 }

@@ -29,6 +29,7 @@ public:
     midiStatusMessage lastMessage; // last accepted in the trigger dialog
 
 private:
+    QWidget* editorFor(QWidget* parent, int row) const;
     static bool isFunctionRow(int row);
     static QString customMidiText(const QString& cellText);
     bool opensTriggerDialog(const QEvent* event, const QStyleOptionViewItem& option) const;

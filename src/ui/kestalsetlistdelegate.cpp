@@ -44,9 +44,17 @@ void KestalSetlistDelegate::setMode(KESTAL_MODE newMode)
 QWidget* KestalSetlistDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& /*option*/,
                                              const QModelIndex& index) const
 {
+    QWidget* editor = editorFor(parent, index.column());
+    if (editor)
+        editor->setProperty("styleRole", QStringLiteral("cellEditor")); // drawn opaque over the cell
+    return editor;
+}
+
+QWidget* KestalSetlistDelegate::editorFor(QWidget* parent, int column) const
+{
     if (!isTrackList(mode))
-        return index.column() == NameColumn ? createTextEditor(parent, MaxMarkerNameLength) : nullptr;
-    switch (index.column()) {
+        return column == NameColumn ? createTextEditor(parent, MaxMarkerNameLength) : nullptr;
+    switch (column) {
     case NameColumn:
         return createTextEditor(parent, MaxTrackNameLength);
     case BpmColumn: {

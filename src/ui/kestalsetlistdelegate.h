@@ -31,6 +31,7 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
+    QWidget* editorFor(QWidget* parent, int column) const;
     QWidget* createTextEditor(QWidget* parent, int maxLength) const;
 
     KESTAL_MODE mode = MODE_ABLETON;

@@ -1,13 +1,15 @@
 #include "midinotedialog.h"
 
+#include "dialogsize.h"
 #include "midistatustext.h"
 #include "naminghelpers.h"
 #include "stylesheet.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -25,6 +27,16 @@ QSpinBox* makeSpin(int minimum, int maximum, int value, QWidget* parent)
     spin->setRange(minimum, maximum);
     spin->setValue(value);
     return spin;
+}
+
+// A label, centred beside its field, that moves the focus to it by its mnemonic.
+void addRow(QGridLayout* rows, const QString& text, QWidget* field)
+{
+    auto* label = new QLabel(text, field->parentWidget());
+    label->setBuddy(field);
+    const int row = rows->rowCount();
+    rows->addWidget(label, row, 0, Qt::AlignVCenter);
+    rows->addWidget(field, row, 1);
 }
 
 int typeIndexOfStatus(int status)
@@ -52,15 +64,15 @@ MidiNoteDialog::MidiNoteDialog(const QString& text, bool showActive, QWidget* pa
     typeCombo->setCurrentIndex(typeIndexOfStatus(message.cc));
     typeCombo->setStyleSheet(styleSheet);
 
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("&Note"), noteSpin);
-    form->addRow(QStringLiteral("&Channel"), channelSpin);
-    form->addRow(QStringLiteral("&Value"), valueSpin);
-    form->addRow(QStringLiteral("Midi &Message Type"), typeCombo);
+    auto* rows = new QGridLayout;
+    addRow(rows, QStringLiteral("&Note"), noteSpin);
+    addRow(rows, QStringLiteral("&Channel"), channelSpin);
+    addRow(rows, QStringLiteral("&Value"), valueSpin);
+    addRow(rows, QStringLiteral("Midi &Message Type"), typeCombo);
     if (showActive) {
         activeCheck = new QCheckBox(QStringLiteral("Activated"), this);
         activeCheck->setChecked(message.active != 0);
-        form->addRow(QString(), activeCheck);
+        rows->addWidget(activeCheck, rows->rowCount(), 1);
     }
 
     auto* okButton = new QPushButton(QStringLiteral("OK"), this);
@@ -79,13 +91,13 @@ MidiNoteDialog::MidiNoteDialog(const QString& text, bool showActive, QWidget* pa
     buttons->addWidget(okButton);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
+    layout->addLayout(rows);
     layout->addStretch();
     layout->addLayout(buttons);
 
     setWindowTitle(QStringLiteral("Custom midi command"));
     setStyleSheet(styleSheet);
-    setFixedSize(340, 240);
+    setFixedSizeToFit(this, QSize(340, 240));
 }
 
 int MidiNoteDialog::getNoteValue() const

@@ -1,5 +1,6 @@
 #include "setlistdialog.h"
 
+#include "dialogsize.h"
 #include "nametables.h"
 #include "senttexthint.h"
 #include "stylesheet.h"
@@ -91,10 +92,10 @@ void SetlistDialog::init(bool edit)
 
     setWindowTitle(QStringLiteral("Enter setlist information"));
     setModal(true);
-    setFixedSize(380, 130);
     nameEdit->setMinimumHeight(30);
     nameEdit->setStyleSheet(styleSheet);
     setStyleSheet(styleSheet);
+    setFixedSizeToFit(this, QSize(380, 130));
 }
 
 void SetlistDialog::deleteSlot()

@@ -130,7 +130,7 @@ void TestPadEditing::functionMenuPerMode()
         QCOMPARE(items, KestalData::featureMenu(static_cast<KESTAL_MODE>(mode)));
         QCOMPARE(items.first(), QStringLiteral("NONE"));
         QCOMPARE(items.last(), CustomMidiFunctionName);
-        QCOMPARE(combo->width(), 190);
+        QVERIFY(combo->width() >= 190);
     }
 }
 

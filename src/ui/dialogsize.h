@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QSize>
+
+class QWidget;
+
+// Fixes a dialog at the given size, or larger where its styled contents need
+// more room, so that a style sheet with taller controls never clips them.
+void setFixedSizeToFit(QWidget* dialog, QSize size);
