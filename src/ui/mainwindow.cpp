@@ -647,8 +647,6 @@ void MainWindow::updateTransferDirection()
         ui->label_transfer->setText(caption);
         ui->push_transfer->setToolTip(caption);
         ui->push_transfer->setAccessibleName(caption);
-        ui->push_switchToComputer->setChecked(toKestal);
-        ui->push_switchToKestal->setChecked(!toKestal);
     }
     const DeviceCompatibility device = compatibilityOf(kestal->state, kestalData->fwVersion);
     ui->push_sn->setEnabled(kestalData->fwVersion != 0);

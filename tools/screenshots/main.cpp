@@ -1,20 +1,34 @@
-// Renders each page of the window against the simulated demo unit into PNG
-// files, for the README: folvar-screenshots [OUTPUT_FOLDER]
+// Renders the window's pages and dialogs against the simulated demo unit into
+// PNG files, for the README: folvar-screenshots [OUTPUT_FOLDER]
+// Run it on the offscreen platform (QT_QPA_PLATFORM=offscreen).
+#include "filemanager.h"
 #include "fontloader.h"
 #include "kestal.h"
 #include "kestaldata.h"
 #include "mainwindow.h"
 #include "midimanager.h"
+#include "midinotedialog.h"
+#include "setlistdialog.h"
 #include "simulatedkestal.h"
 #include "simulatedportbackend.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 namespace {
+
+constexpr int UpdatePage = 1;
+constexpr int DebugPage = 5;
+constexpr int HomePage = 0;
 
 bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000)
 {
@@ -27,20 +41,75 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000)
     return true;
 }
 
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+class Shooter {
+public:
+    explicit Shooter(const QDir& folder) : m_folder(folder) {}
+
+    void save(QWidget& widget, const QString& name)
+    {
+        settle();
+        const QString path = m_folder.filePath(name + QStringLiteral(".png"));
+        const bool saved = widget.grab().save(path);
+        m_ok &= saved;
+        QTextStream(stdout) << (saved ? "wrote " : "could not write ") << path << Qt::endl;
+    }
+
+    bool allSaved() const { return m_ok; }
+
+private:
+    QDir m_folder;
+    bool m_ok = true;
+};
+
 void click(MainWindow& window, const char* buttonName)
 {
     if (auto* button = window.findChild<QPushButton*>(QLatin1String(buttonName)))
         button->click();
-    QCoreApplication::processEvents();
+    settle();
 }
 
-bool save(MainWindow& window, const QDir& folder, const QString& name)
+void showPage(MainWindow& window, int page)
 {
-    QCoreApplication::processEvents();
-    const QString path = folder.filePath(name + QStringLiteral(".png"));
-    const bool saved = window.grab().save(path);
-    QTextStream(stdout) << (saved ? "wrote " : "could not write ") << path << Qt::endl;
-    return saved;
+    window.findChild<QTabWidget*>(QStringLiteral("mainwindow_tabwidget"))->setCurrentIndex(page);
+    window.updateUX();
+}
+
+// A container with a marked image, as a firmware release would come.
+QString makeContainer(const QTemporaryDir& folder, int version)
+{
+    const QByteArray image = QByteArray(64 * 1024, '\x5a') + "FOLVARFW:" + QByteArray::number(version);
+    const QString binaryPath = folder.filePath(QStringLiteral("binary.bin"));
+    const QString manifestPath = folder.filePath(QStringLiteral("manifest.json"));
+    const QString containerPath = folder.filePath(QStringLiteral("kestal-fw-%1.kbf").arg(version));
+    QFile binary(binaryPath);
+    QFile manifest(manifestPath);
+    const QJsonObject manifestObject {{QStringLiteral("version"), version},
+                                      {QStringLiteral("crc"), qint64(calculateCRC32(image))}};
+    if (!binary.open(QIODevice::WriteOnly) || binary.write(image) != image.size() || !manifest.open(QIODevice::WriteOnly)
+        || manifest.write(QJsonDocument(manifestObject).toJson()) < 0)
+        return {};
+    binary.close();
+    manifest.close();
+    return FileManager().mergeFiles(binaryPath, manifestPath, containerPath) ? containerPath : QString();
+}
+
+void shootDialogs(Shooter& shooter, const KestalData& data, QWidget* parent)
+{
+    SetlistDialog setlistDialog(data.setlists.value(2), true, parent);
+    setlistDialog.show();
+    shooter.save(setlistDialog, QStringLiteral("dialog-setlist"));
+    setlistDialog.close();
+
+    MidiNoteDialog noteDialog(QStringLiteral("->  CUSTOM MIDI (60;0;100;11;1)"), true, parent);
+    noteDialog.show();
+    shooter.save(noteDialog, QStringLiteral("dialog-midi-note"));
+    noteDialog.close();
 }
 
 } // namespace
@@ -51,6 +120,7 @@ int main(int argc, char** argv)
     registerApplicationFont();
     const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots"));
     QDir().mkpath(folder.absolutePath());
+    Shooter shooter(folder);
 
     SimulatedKestal unit;
     unit.seedDemo();
@@ -62,7 +132,11 @@ int main(int argc, char** argv)
     session->setPingInterval(50);
     window.show();
 
-    bool ok = save(window, folder, QStringLiteral("update-disconnected"));
+    showPage(window, HomePage);
+    shooter.save(window, QStringLiteral("home"));
+    click(window, "push_update_2");
+    shooter.save(window, QStringLiteral("update-disconnected"));
+
     ports->setPortNames({QStringLiteral("Kestal Spare In")}, {QStringLiteral("Kestal Spare Out")});
     const bool loaded = waitFor([&] {
         return session->kestalData->setlists.size() == 10 && session->kestalData->hwVersion != 0 && session->isIdle();
@@ -73,15 +147,28 @@ int main(int argc, char** argv)
     }
     session->setPingInterval(3600 * 1000);
 
-    ok &= save(window, folder, QStringLiteral("update-connected"));
+    QTemporaryDir firmwareFolder;
+    const QString container = makeContainer(firmwareFolder, 600);
+    if (container.isEmpty() || !window.loadFile(container)) {
+        QTextStream(stderr) << "the sample firmware container could not be made" << Qt::endl;
+        return 1;
+    }
+    shooter.save(window, QStringLiteral("update-loaded"));
+    session->state = Kestal::DFU_FLASHING;
+    window.updateUX();
+    window.onDFUFlashProgress(41, 100);
+    shooter.save(window, QStringLiteral("update-flashing"));
+    session->state = Kestal::SPARE;
+    window.updateUX();
+
     click(window, "push_setlists");
-    ok &= save(window, folder, QStringLiteral("setlists-computer-empty"));
+    shooter.save(window, QStringLiteral("setlists-computer-empty"));
     click(window, "push_switchToKestal");
-    ok &= save(window, folder, QStringLiteral("setlists-kestal"));
+    shooter.save(window, QStringLiteral("setlists-kestal"));
     click(window, "push_pads");
-    ok &= save(window, folder, QStringLiteral("pads-kestal"));
+    shooter.save(window, QStringLiteral("pads-kestal"));
     click(window, "push_configuration");
-    ok &= save(window, folder, QStringLiteral("configuration-kestal"));
+    shooter.save(window, QStringLiteral("configuration-kestal"));
 
     // The computer's copy, filled from the unit.
     window.computerSession()->transferSetlist(session->kestalData->setlists);
@@ -89,10 +176,27 @@ int main(int argc, char** argv)
     window.computerSession()->transferConfiguration(session->kestalData->config);
     click(window, "push_switchToComputer");
     click(window, "push_setlists");
-    ok &= save(window, folder, QStringLiteral("setlists-computer"));
+    shooter.save(window, QStringLiteral("setlists-computer"));
+    auto* tracks = window.findChild<QTableView*>(QStringLiteral("tableView_setlist"));
+    tracks->setFocus();
+    tracks->edit(tracks->model()->index(2, 1));
+    shooter.save(window, QStringLiteral("setlists-editing"));
+    tracks->setCurrentIndex(tracks->model()->index(3, 1));
+
     click(window, "push_pads");
-    ok &= save(window, folder, QStringLiteral("pads-computer"));
+    shooter.save(window, QStringLiteral("pads-computer"));
+    auto* pads = window.findChild<QTableView*>(QStringLiteral("tableView_pads"));
+    pads->setFocus();
+    pads->edit(pads->model()->index(1, 1));
+    shooter.save(window, QStringLiteral("pads-editing"));
+    pads->setCurrentIndex(pads->model()->index(0, 0));
+
     click(window, "push_configuration");
-    ok &= save(window, folder, QStringLiteral("configuration-computer"));
-    return ok ? 0 : 1;
+    shooter.save(window, QStringLiteral("configuration-computer"));
+
+    showPage(window, DebugPage);
+    shooter.save(window, QStringLiteral("service"));
+
+    shootDialogs(shooter, *session->kestalData, &window);
+    return shooter.allSaved() ? 0 : 1;
 }
