@@ -514,16 +514,14 @@ void TestWindowWorkflows::exportWithNoSetlistSelected()
 void TestWindowWorkflows::failedExportKeepsEarlierFile_data()
 {
     QTest::addColumn<QString>("where"); // missing or read-only
-    QTest::addColumn<QString>("title");
 
-    QTest::newRow("missing folder") << "missing" << "Cannot write the file";
-    QTest::newRow("read-only folder") << "read-only" << "Cannot write the file";
+    QTest::newRow("missing folder") << "missing";
+    QTest::newRow("read-only folder and file") << "read-only";
 }
 
 void TestWindowWorkflows::failedExportKeepsEarlierFile()
 {
     QFETCH(QString, where);
-    QFETCH(QString, title);
     showSetlists(makeSetlists("S", 2));
     const QString target = folder.filePath(where) + QStringLiteral("/setlists.kcf");
     const QByteArray earlier("earlier export");
@@ -533,10 +531,11 @@ void TestWindowWorkflows::failedExportKeepsEarlierFile()
     }
     QFile::Permissions permissions = QFile::permissions(folder.filePath(where));
     if (where == QLatin1String("read-only")) {
+        QFile::setPermissions(target, QFile::ReadOwner);
         QFile::setPermissions(folder.filePath(where), QFile::ReadOwner | QFile::ExeOwner);
-        if (QFileInfo(folder.filePath(where)).isWritable() || QFileInfo(target).isWritable()) {
+        if (QFileInfo(target).isWritable()) {
             QFile::setPermissions(folder.filePath(where), permissions);
-            QSKIP("this user writes into read-only folders");
+            QSKIP("this user writes into read-only folders and files");
         }
     }
     bench->answers[ExportTitle] = answerWith(QDialog::Accepted);
@@ -545,7 +544,7 @@ void TestWindowWorkflows::failedExportKeepsEarlierFile()
     bench->click("push_export");
 
     QFile::setPermissions(folder.filePath(where), permissions);
-    QCOMPARE(bench->boxTitles(), QStringList {title});
+    QCOMPARE(bench->boxTitles(), QStringList {"Cannot write the file"});
     if (where == QLatin1String("missing"))
         QVERIFY(!QFile::exists(target));
     else
