@@ -171,6 +171,9 @@ void MainWindow::createComputerSession()
     currentSetlistModel = virtualSetlistModel;
 
     connect(virtualKestal, &Kestal::configurationChange, virtualConfigModel, &KestalConfigModel::onParametersChanged);
+    // The configuration widgets show the computer's copy, and an export reads them:
+    // an import or a transfer to the computer must reach them at once.
+    connect(virtualKestal, &Kestal::configurationChange, this, &MainWindow::onKestalParameterChange);
     connect(virtualKestal, &Kestal::padListChange, virtualPadModel, &KestalPadModel::onParametersChanged);
     connect(virtualKestal, &Kestal::setlistListChange, virtualSetlistModel, &KestalSetlistModel::onParametersChanged);
     connect(virtualKestal, &Kestal::setlistListChange, this, &MainWindow::onSetlistChanged);

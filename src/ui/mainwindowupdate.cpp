@@ -147,6 +147,9 @@ void MainWindow::onDFUupdate(bool success)
                            QMessageBox::Information);
         return;
     }
+    // The unit may stay in update mode; whichever unit comes next must not be
+    // given this one's serial number and date code.
+    restoreIdentity = false;
     popMessageBoxLater(QStringLiteral("Firmware update failed"),
                        centred(QStringLiteral("Firmware update failed! <br>Check for the recommended configuration on "
                                               "our website. <br>Resume your Kestal operation by plugging out/in the "

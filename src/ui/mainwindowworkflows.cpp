@@ -353,8 +353,11 @@ void MainWindow::onClick_exportSetlistToPDF()
 
 void MainWindow::onClick_setSNAndCode()
 {
-    const auto serial = quint32(ui->spinbox_sn->value());
-    ui->spinbox_sn->setValue(ui->spinbox_sn->value() + 1);
+    const int value = ui->spinbox_sn->value();
+    const auto serial = quint32(value);
+    // At the box's maximum there is no next number; it stays there.
+    if (value < ui->spinbox_sn->maximum())
+        ui->spinbox_sn->setValue(value + 1);
     const quint32 dateCode = dateCodeFromText(ui->label_unix_time->text());
     kestal->setSerialNumber(serial);
     kestal->setDateCode(dateCode);

@@ -104,6 +104,11 @@ void SimulatorConsole::execute(const QString& line)
         device->sendMalformedNextAnswer();
     } else if (command == QLatin1String("delay") && numberOk) {
         device->setAnswerDelay(number);
+    } else if (command == QLatin1String("identity") && words.size() == 3) {
+        // As a flash that wiped the unit's identity area, or a unit from the factory.
+        device->serialNumber = words.at(1).toUInt();
+        device->dateCode = words.at(2).toUInt();
+        print(QStringLiteral("identity %1 %2").arg(device->serialNumber).arg(device->dateCode));
     } else if (command == QLatin1String("state")) {
         print(QStringLiteral("state %1 %2").arg(ports->isPlugged() ? "plugged" : "unplugged", device->summary()));
     } else if (command == QLatin1String("quit")) {

@@ -1,0 +1,381 @@
+// The window against kestal-sim over the private JACK server: data files in and
+// out through a unit, and a firmware update started by a dropped container.
+#include "dfudetecter.h"
+#include "dialogrunner.h"
+#include "filedialogrunner.h"
+#include "filemanager.h"
+#include "kestal.h"
+#include "kestalctlrun.h"
+#include "kestaldata.h"
+#include "mainwindow.h"
+#include "simulatedkestal.h"
+#include "simulatorprocess.h"
+#include "standindevice.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDropEvent>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int ConnectTimeoutMs = 20000;
+constexpr int TransferTimeoutMs = 120000;
+constexpr int FlashTimeoutMs = 60000;
+constexpr int OldVersion = 552;
+constexpr int NewVersion = 600;
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QJsonObject readJson(const QString& path)
+{
+    return QJsonDocument::fromJson(readAll(path)).object();
+}
+
+// The sections of a data file as the file manager reads them, written back
+// in its own form: two files hold the same data when these are equal.
+struct FileData {
+    QJsonObject setlists;
+    QJsonObject pads;
+    QJsonObject config;
+};
+
+FileData readData(const QString& path)
+{
+    FileManager files;
+    QList<setlist> setlists;
+    QList<pad> pads;
+    ConfigParams config;
+    FileData data;
+    if (files.importSetlistInJSON(path, setlists))
+        data.setlists = files.formatSetlistToJSON(setlists);
+    if (files.importPadsInJSON(path, pads))
+        data.pads = files.formatPadsToJSON(pads);
+    if (files.importConfigInJSON(path, config))
+        data.config = files.formatConfigToJSON(config);
+    return data;
+}
+
+FileData dataOf(const KestalData& unit)
+{
+    FileManager files;
+    return {files.formatSetlistToJSON(unit.setlists), files.formatPadsToJSON(unit.pads),
+            files.formatConfigToJSON(unit.config)};
+}
+
+setlist makeSetlist(const QString& name, int type, int trackCount)
+{
+    setlist list;
+    list.type = type;
+    list.name = name;
+    for (int entry = 0; entry < trackCount; ++entry) {
+        track song;
+        song.name = QStringLiteral("%1-%2").arg(name).arg(entry + 1);
+        song.bpm = QString::number(100 + entry);
+        song.length = QString::number(200 + entry);
+        song.key = QStringLiteral("F#m");
+        song.note = quint8(entry + 1);
+        list.tracks.append(song);
+    }
+    return list;
+}
+
+// A seed for a unit: nine setlists of every type, the demo's pads with new
+// names, and a configuration away from the defaults.
+bool writeSeed(const QString& path, const QString& prefix)
+{
+    SimulatedKestal demo;
+    demo.seedDemo();
+    QList<pad> pads = demo.pads();
+    for (int index = 0; index < pads.size(); index += 7)
+        pads[index].name = QStringLiteral("%1%2").arg(prefix).arg(index);
+    QList<setlist> setlists;
+    for (int number = 0; number < 9; ++number)
+        setlists.append(makeSetlist(prefix + QString::number(number + 1), number % 5, 3 + number));
+    ConfigParams config;
+    config.mode = 5;
+    config.displayMode = 3;
+    config.brightness = 64;
+    config.theme = 1;
+    config.midiIn = true;
+    FileManager files;
+    return files.writeDataFile(path, files.formatSetlistToJSON(setlists), files.formatPadsToJSON(pads),
+                               files.formatConfigToJSON(config));
+}
+
+// A single-image container of the given version, built as a release is.
+bool writeContainer(const QString& path, int version)
+{
+    const QByteArray image = QByteArray(4096, '\x5a') + "FOLVARFW:" + QByteArray::number(version);
+    const QString binary = path + QStringLiteral(".image");
+    const QString manifest = path + QStringLiteral(".manifest");
+    const QJsonObject fields {{QStringLiteral("version"), version},
+                              {QStringLiteral("crc"), qint64(calculateCRC32(image))}};
+    return writeAll(binary, image) && writeAll(manifest, QJsonDocument(fields).toJson())
+        && FileManager().mergeFiles(binary, manifest, path);
+}
+
+} // namespace
+
+class TestWindowDevice : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void importedFileReachesTheUnit();
+    void unitExportedEqualsBackup();
+    void droppedContainerUpdatesTheUnit_data();
+    void droppedContainerUpdatesTheUnit();
+
+private:
+    void openWindow();
+    bool waitForUnit(int firmwareVersion);
+    void answer(const QString& title, int result) { answers[title] = result; }
+    template <typename Widget>
+    Widget* widget(const char* name) const
+    {
+        return window->findChild<Widget*>(QLatin1String(name));
+    }
+
+    StandInDevice standIn; // first: names the programmer's state folder for the process
+    QTemporaryDir folder;
+    std::unique_ptr<MainWindow> window;
+    QMap<QString, int> answers; // by dialog title; message boxes default to OK
+    QStringList boxes;          // titles of the message boxes shown
+    QStringList fileAnswers;
+};
+
+void TestWindowDevice::initTestCase()
+{
+    QVERIFY(standIn.isValid());
+    QVERIFY(folder.isValid());
+    QStandardPaths::setTestModeEnabled(true);
+    QLoggingCategory::setFilterRules(QStringLiteral("midi*.info=false\nmidi*.debug=false"));
+}
+
+void TestWindowDevice::init()
+{
+    if (qEnvironmentVariableIsEmpty("JACK_DEFAULT_SERVER"))
+        QSKIP("JACK_DEFAULT_SERVER is not set: run through scripts/run-tests.sh, which starts a private JACK server");
+    standIn.reset();
+    answers.clear();
+    boxes.clear();
+    DialogRunner::setRunner([this](QDialog& dialog) {
+        if (qobject_cast<QMessageBox*>(&dialog)) {
+            boxes.append(dialog.windowTitle());
+            return answers.value(dialog.windowTitle(), QMessageBox::Ok);
+        }
+        return answers.value(dialog.windowTitle(), QDialog::Rejected);
+    });
+    FileDialogRunner::setRunner([this](FileDialogRunner::Kind, const QString&, const QString&, const QString&) {
+        return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+    });
+}
+
+void TestWindowDevice::cleanup()
+{
+    window.reset();
+    DialogRunner::setRunner({});
+    FileDialogRunner::setRunner({});
+}
+
+void TestWindowDevice::openWindow()
+{
+    window = std::make_unique<MainWindow>();
+    window->deviceSession()->setPingInterval(200);
+}
+
+bool TestWindowDevice::waitForUnit(int firmwareVersion)
+{
+    Kestal& session = *window->deviceSession();
+    QDeadlineTimer deadline(ConnectTimeoutMs);
+    while (!deadline.hasExpired()
+           && !(session.state == Kestal::SPARE && session.deviceFirmwareVersion == firmwareVersion
+                && session.isIdle() && session.kestalData->hwVersion != 0))
+        QTest::qWait(50);
+    return !deadline.hasExpired();
+}
+
+// A file backed up from one unit, imported into the computer copy and
+// transferred to another: the device view then shows exactly the file.
+void TestWindowDevice::importedFileReachesTheUnit()
+{
+    const QString seed = folder.filePath(QStringLiteral("seed-a.kcf"));
+    const QString backup = folder.filePath(QStringLiteral("backup-a.kcf"));
+    QVERIFY(writeSeed(seed, QStringLiteral("A")));
+    {
+        SimulatorProcess first;
+        QVERIFY(first.start({QStringLiteral("--spare"), QStringLiteral("--seed"), seed}));
+        const KestalctlRun run = KestalctlRun::start({QStringLiteral("backup"), backup});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.describe()));
+    }
+    const FileData file = readData(backup);
+
+    SimulatorProcess unit;
+    QVERIFY(unit.start({QStringLiteral("--spare")}));
+    openWindow();
+    QVERIFY(waitForUnit(553));
+
+    answer(QStringLiteral("Select information to export"), QDialog::Accepted);
+    answer(QStringLiteral("Select setlist"), QDialog::Rejected); // Replace
+    fileAnswers = {backup};
+    widget<QPushButton>("push_import")->click();
+    const FileData computer = dataOf(*window->computerSession()->kestalData);
+    QCOMPARE(computer.setlists, file.setlists);
+    QCOMPARE(computer.pads, file.pads);
+    QCOMPARE(computer.config, file.config);
+
+    QTRY_VERIFY(widget<QPushButton>("push_transfer")->isEnabled());
+    answer(QStringLiteral("Select information to transfer"), QDialog::Accepted);
+    widget<QPushButton>("push_transfer")->click();
+    Kestal& session = *window->deviceSession();
+    QTRY_VERIFY_WITH_TIMEOUT(!session.isIdle(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(session.isIdle(), TransferTimeoutMs);
+
+    widget<QPushButton>("push_switchToKestal")->click();
+    QCOMPARE(window->currentDataMode(), 1);
+    const FileData shown = dataOf(*session.kestalData);
+    QCOMPARE(shown.setlists, file.setlists);
+    QCOMPARE(shown.pads, file.pads);
+    QCOMPARE(shown.config, file.config);
+    auto* tabs = widget<QTabWidget>("tabWidget_setlist");
+    QCOMPARE(tabs->count(), 9);
+    QCOMPARE(tabs->tabText(8), QStringLiteral("A9"));
+    QCOMPARE(widget<QComboBox>("combo_mode")->currentIndex(), 5);
+    QVERIFY(boxes.isEmpty());
+}
+
+// A unit's data brought to the computer and exported is what kestalctl backs
+// up from the same unit; kestalctl restores the exported file onto it.
+void TestWindowDevice::unitExportedEqualsBackup()
+{
+    const QString seed = folder.filePath(QStringLiteral("seed-b.kcf"));
+    const QString exported = folder.filePath(QStringLiteral("exported-b.kcf"));
+    const QString backup = folder.filePath(QStringLiteral("backup-b.kcf"));
+    QVERIFY(writeSeed(seed, QStringLiteral("B")));
+    SimulatorProcess unit;
+    QVERIFY(unit.start({QStringLiteral("--spare"), QStringLiteral("--seed"), seed}));
+    openWindow();
+    QVERIFY(waitForUnit(553));
+    QTRY_COMPARE_WITH_TIMEOUT(window->deviceSession()->kestalData->setlists.size(), 9, TransferTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(window->deviceSession()->isIdle(), TransferTimeoutMs);
+
+    widget<QPushButton>("push_switchToKestal")->click();
+    answer(QStringLiteral("Select information to transfer"), QDialog::Accepted);
+    widget<QPushButton>("push_transfer")->click();
+    widget<QPushButton>("push_switchToComputer")->click();
+    answer(QStringLiteral("Select information to export"), QDialog::Accepted);
+    answer(QStringLiteral("Select setlist"), QDialog::Accepted);
+    fileAnswers = {exported};
+    widget<QPushButton>("push_export")->click();
+    QVERIFY(boxes.isEmpty());
+    window.reset();
+
+    const KestalctlRun backedUp = KestalctlRun::start({QStringLiteral("backup"), backup});
+    QVERIFY2(backedUp.exitCode == 0, qPrintable(backedUp.describe()));
+    QCOMPARE(readJson(exported), readJson(backup));
+
+    const KestalctlRun restored = KestalctlRun::start({QStringLiteral("restore"), exported});
+    QVERIFY2(restored.exitCode == 0, qPrintable(restored.describe()));
+    QVERIFY2(restored.out.contains(QLatin1String("the read-back matches")), qPrintable(restored.describe()));
+}
+
+void TestWindowDevice::droppedContainerUpdatesTheUnit_data()
+{
+    QTest::addColumn<QString>("faults");
+    QTest::newRow("flashed") << "";
+    QTest::newRow("download fails") << "download_error=-5";
+}
+
+// A container dropped on the window, Update clicked: the bar climbs to 100%,
+// the unit comes back with the new version and the identity the flash wiped.
+// A failed flash says so and gives no unit this one's identity.
+void TestWindowDevice::droppedContainerUpdatesTheUnit()
+{
+    QFETCH(QString, faults);
+    const bool fails = !faults.isEmpty();
+    if (fails)
+        standIn.setFaults(faults);
+    const QString container = folder.filePath(QStringLiteral("update.kbf"));
+    QVERIFY(writeContainer(container, NewVersion));
+    SimulatorProcess unit;
+    unit.setEnvironmentVariable(QStringLiteral("FOLVAR_DFU_SIM_DIR"),
+                                qEnvironmentVariable("FOLVAR_DFU_SIM_DIR"));
+    QVERIFY(unit.start({QStringLiteral("--spare"), QStringLiteral("--firmware"), QString::number(OldVersion)}));
+    QVERIFY(unit.command(QStringLiteral("identity 250001 2509"), QStringLiteral("identity")));
+    openWindow();
+    QVERIFY(waitForUnit(OldVersion));
+    QTRY_VERIFY_WITH_TIMEOUT(window->deviceSession()->dfuDetector()->isStarted(), ConnectTimeoutMs);
+    QCOMPARE(window->deviceSession()->kestalData->serialNumber, 250001u);
+
+    QMimeData dragged;
+    dragged.setUrls({QUrl::fromLocalFile(container)});
+    QDragEnterEvent entered(QPoint(20, 20), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &entered);
+    QVERIFY(entered.isAccepted());
+    QDropEvent dropped(QPointF(20, 20), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &dropped);
+    QCOMPARE(widget<QLabel>("label_filename")->text(), QStringLiteral("update.kbf"));
+    QTRY_VERIFY(widget<QPushButton>("push_flash")->isEnabled());
+    int highest = 0;
+    connect(widget<QProgressBar>("progressBar"), &QProgressBar::valueChanged, window.get(),
+            [&highest](int value) { highest = std::max(highest, value); });
+
+    widget<QPushButton>("push_flash")->click();
+    QVERIFY(unit.waitForLine(QStringLiteral("dfu mode")));
+    // The new firmware starts without the unit's identity.
+    QVERIFY(unit.command(QStringLiteral("identity 0 0"), QStringLiteral("identity")));
+
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.isEmpty(), FlashTimeoutMs);
+    if (!fails) {
+        QCOMPARE(boxes, QStringList {"Success"});
+        QCOMPARE(highest, 100);
+        QVERIFY(unit.waitForLine(QStringLiteral("back on midi")));
+        QCOMPARE(unit.lastLine(), QStringLiteral("back on midi, firmware %1").arg(NewVersion));
+        QTRY_COMPARE_WITH_TIMEOUT(window->deviceSession()->deviceFirmwareVersion, NewVersion, ConnectTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(unit.state().contains(QLatin1String("serial 250001 date 2509")), ConnectTimeoutMs);
+        QTRY_COMPARE(window->deviceSession()->kestalData->serialNumber, 250001u);
+        return;
+    }
+    QCOMPARE(boxes, QStringList {"Firmware update failed"});
+    // The unit is replugged as another one.
+    standIn.detach();
+    QVERIFY(unit.command(QStringLiteral("identity 777 1234"), QStringLiteral("identity")));
+    QVERIFY(unit.command(QStringLiteral("plug"), QStringLiteral("back on midi")));
+    QVERIFY(waitForUnit(OldVersion));
+    QTRY_COMPARE(window->deviceSession()->kestalData->serialNumber, 777u);
+    QTest::qWait(1000);
+    QVERIFY(unit.state().contains(QLatin1String("serial 777 date 1234")));
+}
+
+QTEST_MAIN(TestWindowDevice)
+#include "tst_windowdevice.moc"
