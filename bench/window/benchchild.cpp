@@ -80,11 +80,14 @@ QString memoryLine(const char* when)
         .arg(double(shared) / 1024, 0, 'f', 1);
 }
 
-QString updateUxLine(MainWindow& window, const char* when)
+// Times updateUX; `change`, when given, alters the state before each call (not timed).
+QString updateUxLine(MainWindow& window, const char* when, const std::function<void(int round)>& change = {})
 {
     QList<double> micros;
     QElapsedTimer clock;
     for (int round = 0; round < UpdateRounds; ++round) {
+        if (change)
+            change(round);
         clock.start();
         window.updateUX();
         micros.append(double(clock.nsecsElapsed()) / 1000);
@@ -96,6 +99,19 @@ QString updateUxLine(MainWindow& window, const char* when)
         .arg(micros.at(micros.size() * 99 / 100), 0, 'f', 0)
         .arg(micros.last(), 0, 'f', 0)
         .arg(UpdateRounds);
+}
+
+// The unit's state flips at every call, so that the status row and its icon are redrawn each time.
+QString updateUxWithStateChangeLine(MainWindow& window, const char* when)
+{
+    Kestal* session = window.deviceSession();
+    const Kestal::KESTAL_STATE real = session->state;
+    const QString line = updateUxLine(window, when, [session](int round) {
+        session->state = round % 2 == 0 ? Kestal::DFU_WAIT : Kestal::SPARE;
+    });
+    session->state = real;
+    window.updateUX();
+    return line;
 }
 
 void click(MainWindow& window, const char* name)
@@ -122,6 +138,7 @@ int measureLoaded()
     QTextStream out(stdout);
     out << memoryLine("empty window") << Qt::endl;
     out << updateUxLine(window, "empty window, setlists page") << Qt::endl;
+    out << updateUxWithStateChangeLine(window, "empty window, state flipping at each call") << Qt::endl;
 
     unit.seedDemo();
     ports->setPortNames({QStringLiteral("Kestal Spare In")}, {QStringLiteral("Kestal Spare Out")});
@@ -133,6 +150,7 @@ int measureLoaded()
     QCoreApplication::processEvents();
     out << memoryLine("demo unit read, its setlists on screen") << Qt::endl;
     out << updateUxLine(window, "full unit on screen (device mode, setlists page)") << Qt::endl;
+    out << updateUxWithStateChangeLine(window, "full unit on screen, state flipping at each call") << Qt::endl;
     click(window, "push_pads");
     out << updateUxLine(window, "full unit on screen (device mode, pads page)") << Qt::endl;
 
