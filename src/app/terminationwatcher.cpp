@@ -7,6 +7,7 @@
 
 #ifdef Q_OS_UNIX
 #include <csignal>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
@@ -21,7 +22,8 @@ const int WatchedSignals[] = {SIGTERM, SIGINT};
 void onTerminationSignal(int)
 {
     const char byte = 1;
-    // Only async-signal-safe calls here; a full pipe means a quit is already pending.
+    // Only async-signal-safe calls here. The write end does not block: when the
+    // pipe is full, a quit is already pending.
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, sizeof byte);
 }
 #endif
@@ -34,6 +36,7 @@ TerminationWatcher::TerminationWatcher(QObject* parent)
 #ifdef Q_OS_UNIX
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
         return;
+    ::fcntl(signalPipe[1], F_SETFL, ::fcntl(signalPipe[1], F_GETFL) | O_NONBLOCK);
     m_notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationWatcher::onSignalled);
     struct sigaction action = {};

@@ -15,8 +15,6 @@ public:
     explicit TerminationWatcher(QObject* parent = nullptr);
     ~TerminationWatcher() override;
 
-    bool isWatching() const { return m_notifier != nullptr; }
-
 private:
     void onSignalled();
 
