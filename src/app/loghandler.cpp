@@ -15,6 +15,8 @@ namespace {
 QFile logFile;
 // Serialises opening and writing, so that lines of different threads never mix.
 QMutex logMutex;
+// Set once the run's last line is written: the file is not opened again.
+bool logClosed = false;
 
 QString levelText(QtMsgType type)
 {
@@ -76,7 +78,7 @@ void customMessageHandler(QtMsgType type, const QMessageLogContext& context, con
 {
     {
         QMutexLocker lock(&logMutex);
-        if (logFile.isOpen() || openLogFile()) {
+        if (!logClosed && (logFile.isOpen() || openLogFile())) {
             QTextStream stream(&logFile);
             stream << formatLogLine(type, context, message, QTime::currentTime()) << '\n';
             stream.flush();
@@ -90,6 +92,14 @@ void logStartup()
 {
     qInfo().noquote() << "Folvar Configurator starting";
     qInfo().noquote() << "Log file:" << logFilePath();
+}
+
+void logShutdown()
+{
+    qInfo().noquote() << "Folvar Configurator stopping";
+    QMutexLocker lock(&logMutex);
+    logFile.close();
+    logClosed = true;
 }
 
 QString logFilePath()

@@ -14,6 +14,9 @@ QString logFilePath();
 // the second names it.
 void logStartup();
 
+// The last line of a run; the file is then closed and later messages are not written.
+void logShutdown();
+
 // One log line: "[time][level][category]: text (file:line)".
 QString formatLogLine(QtMsgType type, const QMessageLogContext& context, const QString& message,
                       const QTime& time);

@@ -1,6 +1,7 @@
 #include "fontloader.h"
 #include "loghandler.h"
 #include "mainwindow.h"
+#include "terminationwatcher.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -18,11 +19,19 @@ int qMain(int argc, char** argv)
 #ifndef Q_OS_WIN
     qInfo().noquote() << "Running on" << QSysInfo::prettyProductName();
 #endif
+    qInfo().noquote() << "Platform:" << QApplication::platformName();
     registerApplicationFont();
 
-    MainWindow window;
-    window.show();
-    return application.exec();
+    TerminationWatcher termination;
+    int result = 0;
+    {
+        // Destroyed before the log closes: it saves its settings and stops the sessions.
+        MainWindow window;
+        window.show();
+        result = application.exec();
+    }
+    logShutdown();
+    return result;
 }
 
 int main(int argc, char** argv)

@@ -221,7 +221,7 @@ void MainWindow::connectSignals()
     // Update starts at most once per click: the button comes back after a pause.
     connect(ui->push_flash, &QPushButton::clicked, this, [this] {
         ui->push_flash->setEnabled(false);
-        QTimer::singleShot(2000, this, &MainWindow::updateUX);
+        QTimer::singleShot(m_flashButtonPauseMs, this, &MainWindow::updateUX);
     });
 }
 
@@ -528,7 +528,10 @@ void MainWindow::updateUpdatePage()
 
 void MainWindow::updateConnectionStatus()
 {
-    const std::optional<StatusDisplay> status = statusDisplayFor(kestal->state, ui->push_update->isChecked());
+    // The page, not the update button: the buttons' checked states are set later in updateUX,
+    // so the button would still tell the page that was left.
+    const bool onUpdatePage = ui->mainwindow_tabwidget->currentIndex() == UpdatePage;
+    const std::optional<StatusDisplay> status = statusDisplayFor(kestal->state, onUpdatePage);
     if (!status) {
         qCCritical(catWindow) << "Kestal connection state unknown";
         return;

@@ -36,6 +36,9 @@ struct DriverInstallerCalls {
     static DriverInstallerCalls system();
 };
 
+// How long the flash button stays disabled after a click before the screen is recomputed.
+inline constexpr int FlashButtonPauseMs = 2000;
+
 // Styles a message box and its buttons; every box of the program goes through it.
 void msgBoxApplyStyle(QMessageBox* box, const QString& styleSheet);
 
@@ -59,6 +62,8 @@ public:
     // Builds, styles and runs a message box modally; returns the clicked button.
     int popMessageBox(QString title, QString text, QMessageBox::Icon icon, int buttons);
     void setDriverInstaller(DriverInstallerCalls calls);
+    // For tests; the default is FlashButtonPauseMs.
+    void setFlashButtonPause(int milliseconds) { m_flashButtonPauseMs = milliseconds; }
 
 public slots:
     void updateUX();
@@ -189,6 +194,7 @@ private:
     bool driverPromptShown = false;
 
     QTimer* m_epochTimer = nullptr;
+    int m_flashButtonPauseMs = FlashButtonPauseMs;
     DriverInstallerCalls m_driverInstaller = DriverInstallerCalls::system();
     QString m_dfuUnavailableReason; // why the update system could not start; empty when it runs
     int m_shownState = -1; // the session state the status row shows

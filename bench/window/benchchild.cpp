@@ -1,0 +1,190 @@
+#include "benchchild.h"
+
+#include "fontloader.h"
+#include "kestal.h"
+#include "kestaldata.h"
+#include "loghandler.h"
+#include "mainwindow.h"
+#include "midimanager.h"
+#include "simulatedkestal.h"
+#include "simulatedportbackend.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTextStream>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <ctime>
+#include <functional>
+
+namespace {
+
+constexpr int UpdateRounds = 300;
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+bool showAndWaitExposed(QWidget& widget)
+{
+    widget.show();
+    return waitFor([&widget] { return widget.windowHandle() && widget.windowHandle()->isExposed(); }, 10000);
+}
+
+int printExposed(QWidget& widget)
+{
+    if (!showAndWaitExposed(widget))
+        return 1;
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    QTextStream(stdout) << "exposed " << (qint64(now.tv_sec) * 1000000000 + now.tv_nsec) << Qt::endl;
+    return 0;
+}
+
+// Kilobytes from /proc/self/status.
+qint64 statusField(const QByteArray& text, const char* name)
+{
+    for (const QByteArray& line : text.split('\n')) {
+        if (line.startsWith(name))
+            return line.mid(qstrlen(name)).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+QString memoryLine(const char* when)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return QStringLiteral("- %1: /proc/self/status unreadable").arg(QLatin1String(when));
+    const QByteArray text = status.readAll();
+    const qint64 anon = statusField(text, "RssAnon:");
+    const qint64 file = statusField(text, "RssFile:");
+    const qint64 shared = statusField(text, "RssShmem:");
+    return QStringLiteral("- %1: own resident %2 MB (anonymous %3 MB + file-backed %4 MB), shared memory %5 MB")
+        .arg(QLatin1String(when))
+        .arg(double(anon + file) / 1024, 0, 'f', 1)
+        .arg(double(anon) / 1024, 0, 'f', 1)
+        .arg(double(file) / 1024, 0, 'f', 1)
+        .arg(double(shared) / 1024, 0, 'f', 1);
+}
+
+// Times updateUX; `change`, when given, alters the state before each call (not timed).
+QString updateUxLine(MainWindow& window, const char* when, const std::function<void(int round)>& change = {})
+{
+    QList<double> micros;
+    QElapsedTimer clock;
+    for (int round = 0; round < UpdateRounds; ++round) {
+        if (change)
+            change(round);
+        clock.start();
+        window.updateUX();
+        micros.append(double(clock.nsecsElapsed()) / 1000);
+    }
+    std::sort(micros.begin(), micros.end());
+    return QStringLiteral("- updateUX, %1: median %2 us, 99th percentile %3 us, max %4 us (%5 calls)")
+        .arg(QLatin1String(when))
+        .arg(micros.at(micros.size() / 2), 0, 'f', 0)
+        .arg(micros.at(micros.size() * 99 / 100), 0, 'f', 0)
+        .arg(micros.last(), 0, 'f', 0)
+        .arg(UpdateRounds);
+}
+
+// The unit's state flips at every call, so that the status row and its icon are redrawn each time.
+QString updateUxWithStateChangeLine(MainWindow& window, const char* when)
+{
+    Kestal* session = window.deviceSession();
+    const Kestal::KESTAL_STATE real = session->state;
+    const QString line = updateUxLine(window, when, [session](int round) {
+        session->state = round % 2 == 0 ? Kestal::DFU_WAIT : Kestal::SPARE;
+    });
+    session->state = real;
+    window.updateUX();
+    return line;
+}
+
+void click(MainWindow& window, const char* name)
+{
+    if (auto* button = window.findChild<QPushButton*>(QLatin1String(name)))
+        button->click();
+    QCoreApplication::processEvents();
+}
+
+int measureLoaded()
+{
+    registerApplicationFont();
+    SimulatedKestal unit;
+    auto backend = std::make_unique<SimulatedPortBackend>(&unit);
+    SimulatedPortBackend* ports = backend.get();
+    MainWindow window(std::move(backend));
+    Kestal* session = window.deviceSession();
+    session->midiManager()->setPollInterval(10);
+    session->setPingInterval(50);
+    if (!showAndWaitExposed(window))
+        return 1;
+    click(window, "push_setlists");
+
+    QTextStream out(stdout);
+    out << memoryLine("empty window") << Qt::endl;
+    out << updateUxLine(window, "empty window, setlists page") << Qt::endl;
+    out << updateUxWithStateChangeLine(window, "empty window, state flipping at each call") << Qt::endl;
+
+    unit.seedDemo();
+    ports->setPortNames({QStringLiteral("Kestal Spare In")}, {QStringLiteral("Kestal Spare Out")});
+    KestalData* data = session->kestalData;
+    if (!waitFor([&] { return data->setlists.size() == 10 && data->hwVersion != 0 && session->isIdle(); }, 60000))
+        return 1;
+    session->setPingInterval(3600 * 1000);
+    click(window, "push_switchToKestal");
+    QCoreApplication::processEvents();
+    out << memoryLine("demo unit read, its setlists on screen") << Qt::endl;
+    out << updateUxLine(window, "full unit on screen (device mode, setlists page)") << Qt::endl;
+    out << updateUxWithStateChangeLine(window, "full unit on screen, state flipping at each call") << Qt::endl;
+    click(window, "push_pads");
+    out << updateUxLine(window, "full unit on screen (device mode, pads page)") << Qt::endl;
+
+    // The same data in the computer's copy as well, as after a transfer.
+    window.computerSession()->transferSetlist(data->setlists);
+    window.computerSession()->transferPads(data->pads);
+    click(window, "push_switchToComputer");
+    click(window, "push_setlists");
+    out << memoryLine("both copies full") << Qt::endl;
+    out << updateUxLine(window, "full computer copy on screen (setlists page)") << Qt::endl;
+    return 0;
+}
+
+} // namespace
+
+int runBenchChild(int argc, char** argv, const QString& mode)
+{
+    QApplication application(argc, argv);
+    if (mode == QLatin1String("empty-widget")) {
+        QWidget widget;
+        widget.resize(920, 600);
+        return printExposed(widget);
+    }
+    if (mode == QLatin1String("window")) {
+        // As the program starts.
+        QCoreApplication::setOrganizationName(QStringLiteral("Folvar Controllers"));
+        QCoreApplication::setApplicationName(QStringLiteral("Folvar Configurator"));
+        qInstallMessageHandler(customMessageHandler);
+        logStartup();
+        registerApplicationFont();
+        MainWindow window;
+        return printExposed(window);
+    }
+    if (mode == QLatin1String("loaded"))
+        return measureLoaded();
+    return 2;
+}

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Runs the configurator against a simulated demo Kestal: a private JACK server,
+# `kestal-sim --spare --demo` on it, and the window. Firmware updates work
+# through the stand-in programmer library, whose state lives in a temporary
+# folder. Closing the window stops the simulator and the server.
+# Without a display the window runs under Xvfb, unseen; Ctrl-C ends it.
+#   scripts/demo.sh [BUILD_DIR]
+set -euo pipefail
+
+build_dir=${1:-build}
+here=$(cd "$(dirname "$0")" && pwd)
+bin="$build_dir/bin"
+for program in folvar-configurator kestal-sim; do
+    [ -x "$bin/$program" ] || { echo "$bin/$program is missing: build first (make demo does)" >&2; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/folvar-demo.XXXXXX")
+jack_pid=""
+sim_pid=""
+stop_all() {
+    exec 3>&- 2>/dev/null || true # the simulator ends with its input
+    if [ -n "$sim_pid" ]; then
+        for _ in $(seq 1 25); do kill -0 "$sim_pid" 2>/dev/null || break; sleep 0.2; done
+        kill "$sim_pid" 2>/dev/null || true
+        wait "$sim_pid" 2>/dev/null || true
+    fi
+    [ -z "$jack_pid" ] || "$here/jack-server.sh" stop "$jack_pid"
+    rm -rf "$work"
+}
+trap stop_all EXIT
+trap 'exit 130' INT TERM
+
+export JACK_DEFAULT_SERVER="folvar-demo-$$"
+jack_pid=$("$here/jack-server.sh" start "$JACK_DEFAULT_SERVER" "$work/jackd.log")
+
+export FOLVAR_DFU_SIM_DIR="$work/dfu"
+mkdir -p "$FOLVAR_DFU_SIM_DIR"
+mkfifo "$work/sim-input"
+"$bin/kestal-sim" --spare --demo <"$work/sim-input" >"$work/sim.log" 2>&1 &
+sim_pid=$!
+exec 3>"$work/sim-input" # held open until the end: the simulator reads commands from it
+for _ in $(seq 1 50); do
+    grep -q '^ready' "$work/sim.log" && break
+    kill -0 "$sim_pid" 2>/dev/null || { cat "$work/sim.log" >&2; exit 1; }
+    sleep 0.2
+done
+grep -q '^ready' "$work/sim.log" || { echo "kestal-sim did not get ready:" >&2; cat "$work/sim.log" >&2; exit 1; }
+echo "Simulated Kestal (spare port, demo data) is on JACK server $JACK_DEFAULT_SERVER."
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    "$bin/folvar-configurator"
+else
+    echo "No display found: the window runs under Xvfb and cannot be seen. Press Ctrl-C to stop."
+    xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb "$bin/folvar-configurator"
+fi
