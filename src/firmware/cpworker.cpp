@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QTimer>
@@ -31,6 +32,18 @@ QString usbIndexOf(const dfuDeviceInfo& device)
 QString failureText(const char* format, int code)
 {
     return QString::fromLatin1(format).arg(code);
+}
+
+// Where temporary firmware files may go, best first. An unusable system
+// temporary folder reads as an empty path, which must not become "/".
+QStringList temporaryFolders()
+{
+    QStringList folders;
+    for (const QString& folder : {QDir::tempPath(), QStandardPaths::writableLocation(QStandardPaths::CacheLocation)}) {
+        if (!folder.isEmpty() && !folders.contains(folder))
+            folders.append(folder);
+    }
+    return folders;
 }
 
 } // namespace
@@ -184,9 +197,27 @@ int CpWorker::downloadSegment(const FirmwareSegment& segment, bool& fileWritten)
     return result;
 }
 
-QString CpWorker::writeFirmwareToTempFile(const QByteArray& bytes)
+QString CpWorker::writeFirmwareToTempFile(const QByteArray& bytes, QString* whyNot)
 {
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/folvar_fw_XXXXXX.bin"));
+    const QStringList folders = temporaryFolders();
+    for (const QString& folder : folders) {
+        const QString path = writeFirmwareToFolder(folder, bytes);
+        if (!path.isEmpty())
+            return path;
+    }
+    const QString reason =
+        QStringLiteral("no folder for temporary files can be written (tried %1)").arg(folders.join(QStringLiteral(", ")));
+    qCWarning(catCubeProg).noquote() << "Cannot write a temporary firmware file:" << reason;
+    if (whyNot)
+        *whyNot = reason;
+    return QString();
+}
+
+QString CpWorker::writeFirmwareToFolder(const QString& folder, const QByteArray& bytes)
+{
+    if (!QDir().mkpath(folder))
+        return QString();
+    QTemporaryFile file(folder + QStringLiteral("/folvar_fw_XXXXXX.bin"));
     file.setAutoRemove(false);
     if (!file.open())
         return QString();

@@ -16,7 +16,8 @@ class CpWorker : public QObject {
 public:
     explicit CpWorker(QObject* parent = nullptr);
 
-    QString writeFirmwareToTempFile(const QByteArray& bytes);
+    // Empty when no folder takes the file; whyNot then says why.
+    QString writeFirmwareToTempFile(const QByteArray& bytes, QString* whyNot = nullptr);
 
 signals:
     void deviceAdded();
@@ -37,6 +38,7 @@ private:
     QString runFlashSequence(const FirmwarePackage& package, bool massErase);
     int connectWithRetries(const QString& usbIndex);
     int downloadSegment(const FirmwareSegment& segment, bool& fileWritten);
+    static QString writeFirmwareToFolder(const QString& folder, const QByteArray& bytes);
 
     QTimer* pollTimer = nullptr;
     QStringList knownDevices;

@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -60,6 +62,8 @@ private slots:
     void cleanupTestCase();
 
     void temporaryFileHoldsTheSegment();
+    void temporaryFileFolder_data();
+    void temporaryFileFolder();
     void flashWritesSegmentsAndReportsByteProgress();
     void phasesWithAndWithoutMassErase_data();
     void phasesWithAndWithoutMassErase();
@@ -132,6 +136,48 @@ void TestCubeProgrammerController::temporaryFileHoldsTheSegment()
     QVERIFY(second != path);
     QVERIFY(QFile::remove(path));
     QVERIFY(QFile::remove(second));
+}
+
+void TestCubeProgrammerController::temporaryFileFolder_data()
+{
+    QTest::addColumn<QByteArray>("systemFolder"); // TMPDIR
+    QTest::addColumn<bool>("cacheWritable");
+
+    QTest::newRow("system folder takes no file") << QByteArray("/proc") << true;
+    QTest::newRow("system folder missing") << QByteArray("/nonexistent-folvar-tmp") << true;
+    QTest::newRow("no folder takes a file") << QByteArray("/proc") << false;
+}
+
+// An unusable system temporary folder must not put the file in "/", and
+// when no folder at all can be written the reason says so.
+void TestCubeProgrammerController::temporaryFileFolder()
+{
+    QFETCH(QByteArray, systemFolder);
+    QFETCH(bool, cacheWritable);
+    QTemporaryDir cacheHome;
+    QVERIFY(cacheHome.isValid());
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("TMPDIR", systemFolder);
+    qputenv("XDG_CACHE_HOME", cacheWritable ? cacheHome.path().toLocal8Bit() : QByteArray("/proc/folvar-cache"));
+    const QString cacheFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+
+    CpWorker worker;
+    QString reason;
+    if (!cacheWritable)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot write a temporary firmware")));
+    const QString path = worker.writeFirmwareToTempFile(QByteArrayLiteral("image"), &reason);
+    qputenv("TMPDIR", savedTmp);
+    qputenv("XDG_CACHE_HOME", savedCache);
+
+    if (cacheWritable) {
+        QCOMPARE(QFileInfo(path).absolutePath(), cacheFolder);
+        QVERIFY(reason.isEmpty());
+        QVERIFY(QFile::remove(path));
+    } else {
+        QVERIFY(path.isEmpty());
+        QVERIFY2(reason.startsWith(QLatin1String("no folder for temporary files can be written")), qPrintable(reason));
+    }
 }
 
 void TestCubeProgrammerController::flashWritesSegmentsAndReportsByteProgress()
