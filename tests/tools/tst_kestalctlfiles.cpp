@@ -92,6 +92,13 @@ void TestKestalctlFiles::initTestCase()
     writeFile(QStringLiteral("multi-corrupted.kbf"), flipped);
     writeFile(QStringLiteral("multi-truncated.kbf"), multi.left(multi.size() - 1));
     writeFile(QStringLiteral("cut-in-manifest.kbf"), multi.left(20));
+    QJsonObject fractional = multiSegmentManifest(bootloader, application);
+    QJsonArray segments = fractional.value(QStringLiteral("segments")).toArray();
+    QJsonObject first = segments.at(0).toObject();
+    first.insert(QStringLiteral("address"), 1.5);
+    segments.replace(0, first);
+    fractional.insert(QStringLiteral("segments"), segments);
+    writeFile(QStringLiteral("fractional-address.kbf"), container(fractional, bootloader + application));
 
     const QJsonObject singleManifest {
         {QStringLiteral("version"), 402},
@@ -143,6 +150,9 @@ void TestKestalctlFiles::verify_data()
                                             << "is not a valid firmware container: CRC32 mismatch";
     QTest::newRow("missing file") << "absent.kbf" << 1 << QStringList()
                                   << "is not a valid firmware container: Failed to open merged file";
+    QTest::newRow("fractional address") << "fractional-address.kbf" << 1 << QStringList()
+                                        << "fractional-address.kbf is not a valid firmware container: Invalid "
+                                           "segment address: 1.5";
 }
 
 void TestKestalctlFiles::verify()
