@@ -112,6 +112,12 @@ void TestKestalctlFiles::initTestCase()
     writeFile(QStringLiteral("single-corrupted.kbf"), singleFlipped);
     writeFile(QStringLiteral("single-truncated.kbf"), single.left(single.size() - 100));
 
+    const QJsonObject noSegment {{QStringLiteral("version"), 553}, {QStringLiteral("type"), QStringLiteral("BIN_MULTI")},
+                                 {QStringLiteral("segments"), QJsonArray()}};
+    writeFile(QStringLiteral("no-segment.kbf"), container(noSegment, application));
+    const QJsonObject emptySingle {{QStringLiteral("version"), 402}, {QStringLiteral("crc"), 0}};
+    writeFile(QStringLiteral("empty-single.kbf"), container(emptySingle, QByteArray()));
+
     writeFile(QStringLiteral("app.bin"), application);
     writeFile(QStringLiteral("app.json"), QJsonDocument(singleManifest).toJson());
 }
@@ -153,6 +159,10 @@ void TestKestalctlFiles::verify_data()
     QTest::newRow("fractional address") << "fractional-address.kbf" << 1 << QStringList()
                                         << "fractional-address.kbf is not a valid firmware container: Invalid "
                                            "segment address: 1.5";
+    QTest::newRow("no segment") << "no-segment.kbf" << 1 << QStringList()
+                                << "no-segment.kbf is not a valid firmware container: it holds no firmware";
+    QTest::newRow("empty single image") << "empty-single.kbf" << 1 << QStringList()
+                                        << "empty-single.kbf is not a valid firmware container: it holds no firmware";
 }
 
 void TestKestalctlFiles::verify()

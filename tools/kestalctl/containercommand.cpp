@@ -95,6 +95,11 @@ bool ContainerCommand::readContainer(const QString& path, FirmwarePackage& packa
         reason = loggedReason();
         return false;
     }
+    // The update refuses an image without a byte; so does every check here.
+    if (package.totalSize() == 0) {
+        reason = QStringLiteral("it holds no firmware");
+        return false;
+    }
     manifestText = QString::fromUtf8(manifest.toJson(QJsonDocument::Indented));
     return true;
 }
