@@ -35,9 +35,11 @@ public slots:
 
 private:
     QStringList listDevices();
-    QString runFlashSequence(const FirmwarePackage& package, bool massErase);
+    QString stageSegments(const FirmwarePackage& package, QStringList& stagedFiles);
+    static void removeStagedFiles(const QStringList& stagedFiles);
+    QString runFlashSequence(const FirmwarePackage& package, const QStringList& stagedFiles, bool massErase);
     int connectWithRetries(const QString& usbIndex);
-    int downloadSegment(const FirmwareSegment& segment, bool& fileWritten);
+    int downloadSegment(const FirmwareSegment& segment, const QString& stagedFile);
     static QString writeFirmwareToFolder(const QString& folder, const QByteArray& bytes);
 
     QTimer* pollTimer = nullptr;

@@ -69,6 +69,7 @@ private slots:
     void phasesWithAndWithoutMassErase();
     void failedStepsEndInOneFailure_data();
     void failedStepsEndInOneFailure();
+    void unwritableTemporaryFolderLeavesTheUnitUntouched();
     void connectionIsTriedThreeTimes_data();
     void connectionIsTriedThreeTimes();
     void deviceLossIsReportedOnce();
@@ -275,6 +276,32 @@ void TestCubeProgrammerController::failedStepsEndInOneFailure()
     QVERIFY(!device.executed());
     for (const QString& file : device.downloadedFiles())
         QVERIFY2(!QFile::exists(file), qPrintable(file));
+}
+
+// Erasing first and then failing to stage the image would leave the unit
+// without firmware: nothing may reach the unit before every file is written.
+void TestCubeProgrammerController::unwritableTemporaryFolderLeavesTheUnitUntouched()
+{
+    device.attach();
+    QSignalSpy completions(controller, &CubeProgrammerController::flashComplete);
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("TMPDIR", "/proc");
+    qputenv("XDG_CACHE_HOME", "/proc/folvar-cache");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot write a temporary firmware")));
+
+    QVERIFY(controller->startFlash(packageOf({100, 200}), true));
+    QTRY_COMPARE_WITH_TIMEOUT(completions.count(), 1, flashTimeoutMs);
+    waitForWorker();
+    qputenv("TMPDIR", savedTmp);
+    qputenv("XDG_CACHE_HOME", savedCache);
+
+    QCOMPARE(completions.first().at(0).toBool(), false);
+    QVERIFY2(completions.first().at(1).toString().startsWith(
+                 QLatin1String("Failed to write temporary firmware file: no folder for temporary files")),
+             qPrintable(completions.first().at(1).toString()));
+    for (const QString& call : device.calls())
+        QVERIFY2(!call.startsWith(QLatin1String("connect")) && call != QLatin1String("massErase"), qPrintable(call));
 }
 
 void TestCubeProgrammerController::connectionIsTriedThreeTimes_data()
