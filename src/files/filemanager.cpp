@@ -381,12 +381,13 @@ bool FileManager::writeDataFile(const QString& path, const QJsonObject& setlistS
     root.insert(QStringLiteral("pads"), padSection);
     root.insert(QStringLiteral("config"), configSection);
     // Written beside the target and renamed over it, so that a failed write
-    // leaves an earlier file as it was.
+    // leaves an earlier file as it was. Never written in place: a write error
+    // would then truncate the user's file.
     QSaveFile file(path);
-    // Where the folder forbids the temporary file, write the file in place.
-    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qWarning().noquote() << QStringLiteral("Cannot write the data file %1: %2").arg(path, file.errorString());
+        qWarning().noquote() << QStringLiteral("Cannot write the data file %1: %2. It is written beside its old "
+                                               "version first; check that its folder may be written.")
+                                    .arg(path, file.errorString());
         return false;
     }
     file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));

@@ -1,6 +1,7 @@
 #include "filemanager.h"
 #include "kestaldata.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -106,6 +107,7 @@ private slots:
 
     void dataFileLayout();
     void dataFileWriteFailure();
+    void dataFileInLockedFolderIsLeftAlone();
 
 private:
     QString writeFile(const QByteArray& content);
@@ -521,6 +523,33 @@ void TestFileManagerJson::dataFileWriteFailure()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot write the data file")));
     QVERIFY(!m_files.writeDataFile(intoMissingFolder, {}, {}, {}));
     QVERIFY(!QFile::exists(intoMissingFolder));
+}
+
+// A folder that takes no file beside the old one must not lead to writing the
+// old file in place, where a write error would truncate it.
+void TestFileManagerJson::dataFileInLockedFolderIsLeftAlone()
+{
+    const QString lockedFolder = m_folder.filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkpath(lockedFolder));
+    const QString path = lockedFolder + QStringLiteral("/show.kcf");
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old contents");
+    old.close();
+    QVERIFY(QFile::setPermissions(lockedFolder, QFile::ReadOwner | QFile::ExeOwner));
+    QFile probe(lockedFolder + QStringLiteral("/probe"));
+    if (probe.open(QIODevice::WriteOnly)) {
+        probe.remove();
+        QFile::setPermissions(lockedFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QSKIP("This user writes into read-only folders (root): the fixture cannot lock the folder");
+    }
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot write the data file")));
+    const bool written = m_files.writeDataFile(path, m_files.formatSetlistToJSON({}), {}, {});
+    QVERIFY(QFile::setPermissions(lockedFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(!written);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old contents"));
 }
 
 QTEST_GUILESS_MAIN(TestFileManagerJson)
