@@ -294,6 +294,9 @@ void TestKestalctlFiles::restoreRefusesFileBeforeTouchingTheUnit_data()
     QJsonObject fourKeys = files.formatConfigToJSON(ConfigParams());
     fourKeys.remove(QStringLiteral("theme"));
     QVERIFY(files.writeDataFile(path("four-keys.kcf"), files.formatSetlistToJSON({list}), {}, fourKeys));
+    QJsonObject negativeBrightness = files.formatConfigToJSON(ConfigParams());
+    negativeBrightness.insert(QStringLiteral("brightness"), -5);
+    QVERIFY(files.writeDataFile(path("dim.kcf"), files.formatSetlistToJSON({list}), {}, negativeBrightness));
     writeFile(QStringLiteral("array.kcf"), QByteArrayLiteral("[]"));
     writeFile(QStringLiteral("empty.kcf"), QByteArrayLiteral("{}"));
 
@@ -311,6 +314,10 @@ void TestKestalctlFiles::restoreRefusesFileBeforeTouchingTheUnit_data()
                              << "holds no complete set of 80 pads (found 79)";
     QTest::newRow("configuration with four values") << "four-keys.kcf" << QStringList {"--setlists", "--config"}
                                                     << "four-keys.kcf holds no complete configuration.";
+    QTest::newRow("configuration out of range")
+        << "dim.kcf" << QStringList {"--setlists", "--config"}
+        << "kestalctl: warning: Configuration not imported: \"brightness\" is -5, the unit takes a whole number "
+           "from 0 to 100";
 }
 
 // These end before any MIDI port is opened, so no unit and no MIDI system is needed.
