@@ -22,6 +22,7 @@ private slots:
     void verify();
     void mergeThenSplitRebuildsTheContainer();
     void mergeKeepsNoContainerTheManifestDoesNotDescribe();
+    void splitLeavesNoHalfPair_data();
     void splitLeavesNoHalfPair();
     void refusesToReplaceFilesWithoutForce_data();
     void refusesToReplaceFilesWithoutForce();
@@ -233,16 +234,38 @@ void TestKestalctlFiles::mergeKeepsNoContainerTheManifestDoesNotDescribe()
     QCOMPARE(QDir(folder.path()).entryList({".kestalctl-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
 }
 
+void TestKestalctlFiles::splitLeavesNoHalfPair_data()
+{
+    QTest::addColumn<QByteArray>("earlierManifest"); // empty: none
+    QTest::newRow("fresh folder") << QByteArray();
+    QTest::newRow("earlier manifest replaced with --force") << QByteArrayLiteral("earlier manifest");
+}
+
 // A manifest without its binary would later be merged into a container that
-// does not match it.
+// does not match it. The binary's place is taken by a folder, so it cannot be
+// written; the manifest must then be as it was before.
 void TestKestalctlFiles::splitLeavesNoHalfPair()
 {
-    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("halfpair/binary.bin")));
+    QFETCH(QByteArray, earlierManifest);
+    const QString target = QStringLiteral("halfpair-%1").arg(QTest::currentDataTag()).replace(' ', '-');
+    QVERIFY(QDir(folder.path()).mkpath(target + QStringLiteral("/binary.bin")));
+    if (!earlierManifest.isEmpty())
+        writeFile(target + QStringLiteral("/manifest.json"), earlierManifest);
+
     const KestalctlRun split =
-        KestalctlRun::start({"container", "split", "single.kbf", "halfpair", "--force"}, folder.path());
+        KestalctlRun::start({"container", "split", "single.kbf", target, "--force"}, folder.path());
     QVERIFY2(split.exitCode == 1, qPrintable(split.describe()));
     QVERIFY(split.err.contains("Cannot write"));
-    QVERIFY(!QFile::exists(path("halfpair/manifest.json")));
+    QFile manifest(path(target + QStringLiteral("/manifest.json")));
+    if (earlierManifest.isEmpty()) {
+        QVERIFY(!manifest.exists());
+    } else {
+        QVERIFY(manifest.open(QIODevice::ReadOnly));
+        QCOMPARE(manifest.readAll(), earlierManifest);
+    }
+    // No draft is left behind either.
+    const QStringList expectedFiles = earlierManifest.isEmpty() ? QStringList() : QStringList {"manifest.json"};
+    QCOMPARE(QDir(path(target)).entryList(QDir::Files | QDir::Hidden), expectedFiles);
 }
 
 void TestKestalctlFiles::refusesToReplaceFilesWithoutForce_data()
