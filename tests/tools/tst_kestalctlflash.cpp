@@ -69,8 +69,8 @@ void TestKestalctlFlash::flash_data()
         << "kestalctl: No Kestal is connected. Connect it over USB-B and try again." << QString();
     QTest::newRow("flash fails")
         << spare << "download_error=-7" << true << 1
-        << "kestalctl: Firmware update failed! Check for the recommended configuration on our website. Resume "
-           "your Kestal operation by plugging out/in the USB"
+        << "kestalctl: Firmware update failed: Firmware download failed (error -7). Check for the recommended "
+           "configuration on our website. Resume your Kestal operation by plugging out/in the USB"
         << QString();
     QTest::newRow("not a container")
         << QStringList() << QString() << false << 1 << "is not a valid firmware container" << QString();

@@ -24,9 +24,8 @@ constexpr int VersionReadMs = AnswerTimeoutMs + 1000;
 // A flashed unit restarts and is found again by the port poll.
 constexpr int BackOnMidiMs = 30000;
 
-const QString FlashFailedText = QStringLiteral(
-    "Firmware update failed! Check for the recommended configuration on our website. Resume your Kestal operation "
-    "by plugging out/in the USB");
+const QString FlashFailedAdvice = QStringLiteral(
+    "Check for the recommended configuration on our website. Resume your Kestal operation by plugging out/in the USB");
 const QString DfuUnavailableText =
     QStringLiteral("The USB update system could not be started, so firmware updates are disabled. %1");
 
@@ -87,6 +86,15 @@ bool findUnit(Kestal& kestal, const QString& unavailableReason)
     return true;
 }
 
+// The window's failure text with the reason in front, which the window leaves
+// to the log.
+QString failureLine(const QString& reason)
+{
+    if (reason.isEmpty())
+        return QStringLiteral("Firmware update failed! %1").arg(FlashFailedAdvice);
+    return QStringLiteral("Firmware update failed: %1. %2").arg(reason, FlashFailedAdvice);
+}
+
 void showState(const Kestal& kestal)
 {
     if (kestal.state == Kestal::DFU_WAIT)
@@ -124,12 +132,12 @@ int runUpdate(Kestal& kestal, const FirmwarePackage& package)
         Console::printError(DfuUnavailableText.arg(reason));
         loop.exit(ExitFailure);
     });
-    QObject::connect(&kestal, &Kestal::dfuFlashingChange, &loop, [&loop](bool success) {
+    QObject::connect(&kestal, &Kestal::dfuFlashingChange, &loop, [&loop, &kestal](bool success) {
         if (success) {
             Console::printNote(QStringLiteral("Firmware update succeeded"));
             loop.exit(ExitSuccess);
         } else {
-            Console::printError(FlashFailedText);
+            Console::printError(failureLine(kestal.dfuDetector()->lastFlashError()));
             loop.exit(ExitFailure);
         }
     });
