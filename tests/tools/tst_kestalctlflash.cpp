@@ -21,10 +21,11 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// A single-image container whose image carries its version for the unit.
-bool makeContainer(const QString& folder, const QString& path)
+// A single-image container of NewVersion whose image carries the version the
+// unit reports once it runs it.
+bool makeContainer(const QString& folder, const QString& path, int imageVersion)
 {
-    const QByteArray image = QByteArray(5000, '\x5a') + "FOLVARFW:" + QByteArray::number(NewVersion);
+    const QByteArray image = QByteArray(5000, '\x5a') + "FOLVARFW:" + QByteArray::number(imageVersion);
     const QString binary = folder + QStringLiteral("/binary.bin");
     const QString manifest = folder + QStringLiteral("/manifest.json");
     const QJsonObject fields {{QStringLiteral("version"), NewVersion},
@@ -54,35 +55,41 @@ void TestKestalctlFlash::init()
 
 void TestKestalctlFlash::flash_data()
 {
-    QTest::addColumn<QStringList>("unit"); // kestal-sim's options; none: no unit
-    QTest::addColumn<QString>("faults");   // for the stand-in programmer library
-    QTest::addColumn<bool>("validContainer");
+    QTest::addColumn<QStringList>("unit");  // kestal-sim's options; none: no unit
+    QTest::addColumn<QString>("faults");    // for the stand-in programmer library
+    QTest::addColumn<int>("imageVersion");  // what the flashed unit reports; 0: not a container
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QString>("result");
 
     const QStringList spare {"--spare", "--firmware", "552"};
     QTest::newRow("spare unit updated")
-        << spare << QString() << true << 0 << "5012/5012 bytes (100%)" << "Kestal updated: firmware 553.";
+        << spare << QString() << NewVersion << 0 << QStringList {"5012/5012 bytes (100%)"}
+        << "Kestal updated: firmware 553.";
     QTest::newRow("master unit refused")
-        << QStringList {"--master"} << QString() << true << 1
-        << "kestalctl: No Kestal is connected. Connect it over USB-B and try again." << QString();
+        << QStringList {"--master"} << QString() << NewVersion << 1
+        << QStringList {"kestalctl: No Kestal is connected. Connect it over USB-B and try again."} << QString();
     QTest::newRow("flash fails")
-        << spare << "download_error=-7" << true << 1
-        << "kestalctl: Firmware update failed: Firmware download failed (error -7). Check for the recommended "
-           "configuration on our website. Resume your Kestal operation by plugging out/in the USB"
+        << spare << "download_error=-7" << NewVersion << 1
+        << QStringList {"kestalctl: Firmware update failed: Firmware download failed (error -7). Check for the "
+                        "recommended configuration on our website. Resume your Kestal operation by plugging "
+                        "out/in the USB"}
         << QString();
     QTest::newRow("not a container")
-        << QStringList() << QString() << false << 1 << "is not a valid firmware container" << QString();
+        << QStringList() << QString() << 0 << 1 << QStringList {"is not a valid firmware container"} << QString();
+    QTest::newRow("unit back with another version")
+        << spare << QString() << 554 << 1
+        << QStringList {"kestalctl: The Kestal came back with firmware 554, but the container holds 553."}
+        << QString();
 }
 
 void TestKestalctlFlash::flash()
 {
     QFETCH(QStringList, unit);
     QFETCH(QString, faults);
-    QFETCH(bool, validContainer);
+    QFETCH(int, imageVersion);
     QFETCH(int, exitCode);
-    QFETCH(QString, message);
+    QFETCH(QStringList, messages);
     QFETCH(QString, result);
 
     QTemporaryDir folder;
@@ -93,8 +100,8 @@ void TestKestalctlFlash::flash()
     // Inherited by the unit and by kestalctl.
     qputenv("FOLVAR_DFU_SIM_DIR", stateFolder.toLocal8Bit());
     const QString container = folder.filePath(QStringLiteral("update.kbf"));
-    if (validContainer)
-        QVERIFY(makeContainer(folder.path(), container));
+    if (imageVersion != 0)
+        QVERIFY(makeContainer(folder.path(), container, imageVersion));
     else
         QVERIFY(writeFile(container, QByteArray("\x00\x00\x00\x02{}", 6) + "not a valid image"));
 
@@ -104,7 +111,8 @@ void TestKestalctlFlash::flash()
     const KestalctlRun run = KestalctlRun::start({QStringLiteral("flash"), container});
 
     QVERIFY2(run.exitCode == exitCode, qPrintable(run.describe()));
-    QVERIFY2(run.err.contains(message), qPrintable(run.describe()));
+    for (const QString& message : messages)
+        QVERIFY2(run.err.contains(message), qPrintable(message + QStringLiteral(" not in\n") + run.describe()));
     QCOMPARE(run.out.trimmed(), result);
     if (exitCode == 0)
         QVERIFY(simulator.state().contains(QStringLiteral("fw %1 ").arg(NewVersion)));

@@ -157,9 +157,11 @@ int waitForUnitBack(const Kestal& kestal, const FirmwarePackage& package)
     }
     const quint32 running = kestal.kestalData->fwVersion;
     if (package.version != 0 && running != static_cast<quint32>(package.version)) {
-        Console::printNote(QStringLiteral("Warning: the Kestal reports firmware %1, the container holds %2.")
-                               .arg(running)
-                               .arg(package.version));
+        Console::printError(QStringLiteral("The Kestal came back with firmware %1, but the container holds %2. "
+                                           "Check the container and flash it again.")
+                                .arg(running)
+                                .arg(package.version));
+        return ExitFailure;
     }
     Console::printResult(QStringLiteral("Kestal updated: firmware %1.").arg(running));
     return ExitSuccess;
