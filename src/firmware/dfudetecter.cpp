@@ -54,6 +54,16 @@ void DFUdetecter::stop()
     controller->stop();
 }
 
+bool DFUdetecter::isFlashWorkerBusy() const
+{
+    return controller->isWorkerBusy();
+}
+
+QString DFUdetecter::lastWorkerError() const
+{
+    return controller->lastWorkerError();
+}
+
 void DFUdetecter::launchUpdate(const FirmwarePackage& package, bool massErase)
 {
     flashError.clear();

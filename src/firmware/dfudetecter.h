@@ -41,6 +41,10 @@ public:
     bool isStarted() const { return started; }
     // Why the last flash failed, as the worker, the watchdog or a refusal put it.
     QString lastFlashError() const { return flashError; }
+    // An aborted flash whose library call still runs, and what the worker
+    // said when it ended its last flash.
+    bool isFlashWorkerBusy() const;
+    QString lastWorkerError() const;
 
     // For tests: a shorter watchdog, and a stand-in for the Windows driver query.
     void setFlashWatchdogInterval(int milliseconds) { watchdogMs = milliseconds; }

@@ -387,17 +387,20 @@ void TestCubeProgrammerController::abortThenLateCompletion_data()
 {
     QTest::addColumn<QString>("faults");
     QTest::addColumn<QList<bool>>("outcomes");
+    QTest::addColumn<QString>("workerError"); // what the worker said in the end
 
     // The worker is not interrupted: a late failure is swallowed, a late
     // successful execute is still reported, since the device did take it.
-    QTest::newRow("late failure") << "step_ms=300\nexecute_error=4\n" << QList<bool>{false};
-    QTest::newRow("late success") << "step_ms=300\n" << QList<bool>{false, true};
+    QTest::newRow("late failure") << "step_ms=300\nexecute_error=4\n" << QList<bool>{false}
+                                  << "Execute failed (error 4)";
+    QTest::newRow("late success") << "step_ms=300\n" << QList<bool>{false, true} << "";
 }
 
 void TestCubeProgrammerController::abortThenLateCompletion()
 {
     QFETCH(QString, faults);
     QFETCH(QList<bool>, outcomes);
+    QFETCH(QString, workerError);
     device.attach();
     device.setFaults(faults);
     QSignalSpy completions(controller, &CubeProgrammerController::flashComplete);
@@ -419,6 +422,7 @@ void TestCubeProgrammerController::abortThenLateCompletion()
     for (const QList<QVariant>& arguments : completions)
         seen.append(arguments.at(0).toBool());
     QCOMPARE(seen, outcomes);
+    QCOMPARE(controller->lastWorkerError(), workerError);
 
     // Once the worker is free, flashing works again.
     device.reset();

@@ -14,6 +14,9 @@
 namespace {
 
 constexpr int NewVersion = 553;
+// kestalctl's flash watchdog in these tests; it also bounds the wait for a
+// flash the watchdog gave up.
+constexpr int WatchdogMs = 3000;
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -81,6 +84,19 @@ void TestKestalctlFlash::flash_data()
         << spare << QString() << 554 << 1
         << QStringList {"kestalctl: The Kestal came back with firmware 554, but the container holds 553."}
         << QString();
+    // The stand-in stalls after its first progress report; the watchdog gives
+    // the flash up, but the programmer goes on writing.
+    const QString stillWriting = QStringLiteral("Flash timed out. The programmer is still writing; waiting up to "
+                                                "%1 seconds for it to finish. Do not disconnect the Kestal.")
+                                     .arg(WatchdogMs / 1000);
+    QTest::newRow("watchdog abort, then the flash completes")
+        << spare << QStringLiteral("stall_ms=%1").arg(WatchdogMs * 3 / 2) << NewVersion << 0
+        << QStringList {stillWriting, "The programmer finished after all: firmware update succeeded"}
+        << "Kestal updated: firmware 553.";
+    QTest::newRow("watchdog abort, programmer still busy")
+        << spare << QStringLiteral("stall_ms=%1").arg(WatchdogMs * 4) << NewVersion << 1
+        << QStringList {stillWriting, "The Kestal may still be in DFU mode: run \"kestalctl flash "}
+        << QString();
 }
 
 void TestKestalctlFlash::flash()
@@ -99,6 +115,7 @@ void TestKestalctlFlash::flash()
     QVERIFY(writeFile(stateFolder + QStringLiteral("/faults"), faults.toLatin1()));
     // Inherited by the unit and by kestalctl.
     qputenv("FOLVAR_DFU_SIM_DIR", stateFolder.toLocal8Bit());
+    qputenv("KESTALCTL_FLASH_WATCHDOG_MS", QByteArray::number(WatchdogMs));
     const QString container = folder.filePath(QStringLiteral("update.kbf"));
     if (imageVersion != 0)
         QVERIFY(makeContainer(folder.path(), container, imageVersion));
@@ -113,6 +130,10 @@ void TestKestalctlFlash::flash()
     QVERIFY2(run.exitCode == exitCode, qPrintable(run.describe()));
     for (const QString& message : messages)
         QVERIFY2(run.err.contains(message), qPrintable(message + QStringLiteral(" not in\n") + run.describe()));
+    // Unplugging is never advised while the programmer still writes.
+    if (messages.size() > 1)
+        QVERIFY2(!run.err.section(messages.first(), 1).contains(QLatin1String("plugging out/in")),
+                 qPrintable(run.describe()));
     QCOMPARE(run.out.trimmed(), result);
     if (exitCode == 0)
         QVERIFY(simulator.state().contains(QStringLiteral("fw %1 ").arg(NewVersion)));
