@@ -219,8 +219,8 @@ QString CpWorker::writeFirmwareToTempFile(const QByteArray& bytes, QString* whyN
         if (!path.isEmpty())
             return path;
     }
-    const QString reason =
-        QStringLiteral("no folder for temporary files can be written (tried %1)").arg(folders.join(QStringLiteral(", ")));
+    const QString reason = QStringLiteral("no folder for temporary files can be written (tried %1)")
+                               .arg(folders.join(QStringLiteral(", ")));
     qCWarning(catCubeProg).noquote() << "Cannot write a temporary firmware file:" << reason;
     if (whyNot)
         *whyNot = reason;

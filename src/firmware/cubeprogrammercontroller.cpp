@@ -181,7 +181,7 @@ void CubeProgrammerController::onWorkerExecuteSucceeded()
 void CubeProgrammerController::onWorkerFlashComplete(bool success, const QString& errorMessage)
 {
     workerRunning = false;
-    workerError = success ? QString() : errorMessage;
+    m_workerError = success ? QString() : errorMessage;
     if (completionReported) {
         completionReported = false;
         return;

@@ -35,7 +35,7 @@ public:
     bool isWorkerBusy() const { return workerRunning; }
     // What the worker said when it last ended a flash, also one already
     // reported as aborted; empty after a success.
-    QString lastWorkerError() const { return workerError; }
+    QString lastWorkerError() const { return m_workerError; }
 
     static bool reportDeviceLost(const QString& text);
 
@@ -85,5 +85,5 @@ private:
     bool completionReported = false;
     bool aborted = false;
     bool workerRunning = false;
-    QString workerError;
+    QString m_workerError;
 };

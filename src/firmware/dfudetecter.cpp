@@ -66,7 +66,7 @@ QString DFUdetecter::lastWorkerError() const
 
 void DFUdetecter::launchUpdate(const FirmwarePackage& package, bool massErase)
 {
-    flashError.clear();
+    m_flashError.clear();
     if (!controller->startFlash(package, massErase)) {
         noteFlashFailure(QStringLiteral("The programmer could not start the flash"));
         flashEnded = true;
@@ -109,7 +109,7 @@ void DFUdetecter::onFlashComplete(bool success, const QString& errorMessage)
 // reach the log that support asks for.
 void DFUdetecter::noteFlashFailure(const QString& reason)
 {
-    flashError = reason;
+    m_flashError = reason;
     qCWarning(catDFU).noquote() << "Flash failed:" << reason;
 }
 

@@ -40,7 +40,7 @@ public:
     DFU_DEVICE_STATE getState() const { return state; }
     bool isStarted() const { return started; }
     // Why the last flash failed, as the worker, the watchdog or a refusal put it.
-    QString lastFlashError() const { return flashError; }
+    QString lastFlashError() const { return m_flashError; }
     // An aborted flash whose library call still runs, and what the worker
     // said when it ended its last flash.
     bool isFlashWorkerBusy() const;
@@ -80,7 +80,7 @@ private:
     DFU_DEVICE_STATE state = DISCONNECTED;
     bool flashEnded = false;
     bool started = false;
-    QString flashError;
+    QString m_flashError;
     int watchdogMs = defaultWatchdogMs;
     std::function<WinDriverInstaller::DfuPresence()> driverProbe = &WinDriverInstaller::dfuDeviceState;
 };

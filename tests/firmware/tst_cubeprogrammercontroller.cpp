@@ -43,6 +43,32 @@ FirmwarePackage packageOf(const QList<int>& sizes)
     return package;
 }
 
+// The system temporary folder and the cache home for as long as it lives,
+// read by the worker on its own thread as well.
+class TemporaryFoldersOverride {
+public:
+    TemporaryFoldersOverride(const QByteArray& systemFolder, const QByteArray& cacheHome)
+        : savedSystemFolder(qgetenv("TMPDIR"))
+        , savedCacheHome(qgetenv("XDG_CACHE_HOME"))
+    {
+        qputenv("TMPDIR", systemFolder);
+        qputenv("XDG_CACHE_HOME", cacheHome);
+    }
+    ~TemporaryFoldersOverride()
+    {
+        qputenv("TMPDIR", savedSystemFolder);
+        qputenv("XDG_CACHE_HOME", savedCacheHome);
+    }
+
+private:
+    const QByteArray savedSystemFolder;
+    const QByteArray savedCacheHome;
+};
+
+// Neither the system folder nor the cache folder can take a file.
+constexpr char unwritableFolder[] = "/proc";
+constexpr char unwritableCacheHome[] = "/proc/folvar-cache";
+
 QStringList phasesOf(const QSignalSpy& spy)
 {
     QStringList phases;
@@ -144,9 +170,9 @@ void TestCubeProgrammerController::temporaryFileFolder_data()
     QTest::addColumn<QByteArray>("systemFolder"); // TMPDIR
     QTest::addColumn<bool>("cacheWritable");
 
-    QTest::newRow("system folder takes no file") << QByteArray("/proc") << true;
+    QTest::newRow("system folder takes no file") << QByteArray(unwritableFolder) << true;
     QTest::newRow("system folder missing") << QByteArray("/nonexistent-folvar-tmp") << true;
-    QTest::newRow("no folder takes a file") << QByteArray("/proc") << false;
+    QTest::newRow("no folder takes a file") << QByteArray(unwritableFolder) << false;
 }
 
 // An unusable system temporary folder must not put the file in "/", and
@@ -157,22 +183,15 @@ void TestCubeProgrammerController::temporaryFileFolder()
     QFETCH(bool, cacheWritable);
     QTemporaryDir cacheHome;
     QVERIFY(cacheHome.isValid());
-    const QByteArray savedTmp = qgetenv("TMPDIR");
-    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
-    qputenv("TMPDIR", systemFolder);
-    qputenv("XDG_CACHE_HOME", cacheWritable ? cacheHome.path().toLocal8Bit() : QByteArray("/proc/folvar-cache"));
-    const QString cacheFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-
-    CpWorker worker;
-    QString reason;
+    const TemporaryFoldersOverride folders(systemFolder, cacheWritable ? cacheHome.path().toLocal8Bit()
+                                                                       : QByteArray(unwritableCacheHome));
     if (!cacheWritable)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot write a temporary firmware")));
-    const QString path = worker.writeFirmwareToTempFile(QByteArrayLiteral("image"), &reason);
-    qputenv("TMPDIR", savedTmp);
-    qputenv("XDG_CACHE_HOME", savedCache);
+    QString reason;
+    const QString path = CpWorker().writeFirmwareToTempFile(QByteArrayLiteral("image"), &reason);
 
     if (cacheWritable) {
-        QCOMPARE(QFileInfo(path).absolutePath(), cacheFolder);
+        QCOMPARE(QFileInfo(path).absolutePath(), QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
         QVERIFY(reason.isEmpty());
         QVERIFY(QFile::remove(path));
     } else {
@@ -284,17 +303,13 @@ void TestCubeProgrammerController::unwritableTemporaryFolderLeavesTheUnitUntouch
 {
     device.attach();
     QSignalSpy completions(controller, &CubeProgrammerController::flashComplete);
-    const QByteArray savedTmp = qgetenv("TMPDIR");
-    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
-    qputenv("TMPDIR", "/proc");
-    qputenv("XDG_CACHE_HOME", "/proc/folvar-cache");
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot write a temporary firmware")));
-
-    QVERIFY(controller->startFlash(packageOf({100, 200}), true));
-    QTRY_COMPARE_WITH_TIMEOUT(completions.count(), 1, flashTimeoutMs);
-    waitForWorker();
-    qputenv("TMPDIR", savedTmp);
-    qputenv("XDG_CACHE_HOME", savedCache);
+    {
+        const TemporaryFoldersOverride folders(unwritableFolder, unwritableCacheHome);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot write a temporary firmware")));
+        QVERIFY(controller->startFlash(packageOf({100, 200}), true));
+        QTRY_COMPARE_WITH_TIMEOUT(completions.count(), 1, flashTimeoutMs);
+        waitForWorker();
+    }
 
     QCOMPARE(completions.first().at(0).toBool(), false);
     QVERIFY2(completions.first().at(1).toString().startsWith(

@@ -113,7 +113,8 @@ void TestKestalctlFiles::initTestCase()
     writeFile(QStringLiteral("single-corrupted.kbf"), singleFlipped);
     writeFile(QStringLiteral("single-truncated.kbf"), single.left(single.size() - 100));
 
-    const QJsonObject noSegment {{QStringLiteral("version"), 553}, {QStringLiteral("type"), QStringLiteral("BIN_MULTI")},
+    const QJsonObject noSegment {{QStringLiteral("version"), 553},
+                                 {QStringLiteral("type"), QStringLiteral("BIN_MULTI")},
                                  {QStringLiteral("segments"), QJsonArray()}};
     writeFile(QStringLiteral("no-segment.kbf"), container(noSegment, application));
     const QJsonObject emptySingle {{QStringLiteral("version"), 402}, {QStringLiteral("crc"), 0}};
