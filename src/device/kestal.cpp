@@ -169,6 +169,10 @@ void Kestal::onDisconnected()
     kestalData->clearData();
     waitingForAnswer = false;
     firmwareVersionReceived = false;
+    // Only a unit leaving for the update's own DFU request is known to be the
+    // one that shows up in DFU mode; any other may come back as another unit.
+    if (!dfuRequested)
+        deviceFirmwareVersion = -1;
     configRetrievalPending = false;
     padRetrievalPending = false;
     setlistRetrievalPending = false;

@@ -2,6 +2,7 @@
 #include "filemanager.h"
 
 #include "naminghelpers.h"
+#include "nametables.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonValue>
+#include <QLocale>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QSaveFile>
@@ -17,6 +19,7 @@
 #include <QTextDocument>
 
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -29,6 +32,7 @@ constexpr int MaxLengthDigits = 4;
 constexpr int MidiDataModulo = 128;
 constexpr int FunctionIdModulo = 256;
 constexpr int ConfigKeyCount = 5;
+constexpr int MaxBrightness = 100;
 constexpr int PdfResolution = 1200;
 constexpr qreal PdfMarginMm = 20.0;
 
@@ -171,6 +175,27 @@ int themeToFile(quint32 theme)
 quint32 themeFromFile(int value)
 {
     return value == 0 ? 1 : 0;
+}
+
+// The values the unit takes for the members it stores as numbers; a value
+// outside them would reach the unit as a different number (-5 as 4294967291).
+// Members without a range here are read as they always were.
+bool configValueFits(const QString& key, double value)
+{
+    qint64 highest = -1;
+    if (key == QLatin1String("displayMode"))
+        highest = DisplayModes_toString.size() - 1;
+    else if (key == QLatin1String("brightness"))
+        highest = MaxBrightness;
+    else if (key == QLatin1String("mode"))
+        highest = RunMode_toString.size() - 1;
+    if (highest < 0 || (value == std::trunc(value) && value >= 0 && value <= highest))
+        return true;
+    qWarning().noquote() << QStringLiteral("Configuration not imported: \"%1\" is %2, the unit takes a whole number "
+                                           "from 0 to %3")
+                                .arg(key, QString::number(value, 'g', QLocale::FloatingPointShortest))
+                                .arg(highest);
+    return false;
 }
 
 int midiInToFile(bool enabled)
@@ -411,6 +436,7 @@ bool FileManager::importConfigInJSON(QString path, ConfigParams& config)
         return false;
     const QJsonObject section = root.value(QStringLiteral("config")).toObject();
     int numericMembers = 0;
+    bool refused = false;
     for (auto member = section.constBegin(); member != section.constEnd(); ++member) {
         const QString key = member.key();
         if (!member.value().isDouble()) {
@@ -418,6 +444,10 @@ bool FileManager::importConfigInJSON(QString path, ConfigParams& config)
             continue;
         }
         ++numericMembers;
+        if (!configValueFits(key, member.value().toDouble())) {
+            refused = true;
+            continue;
+        }
         const int value = member.value().toInt();
         if (key == QLatin1String("mode"))
             config.mode = static_cast<quint32>(value);
@@ -430,7 +460,7 @@ bool FileManager::importConfigInJSON(QString path, ConfigParams& config)
         else if (key == QLatin1String("midiIn"))
             config.midiIn = midiInFromFile(value);
     }
-    return numericMembers == ConfigKeyCount;
+    return !refused && numericMembers == ConfigKeyCount;
 }
 
 bool FileManager::writeDataFile(const QString& path, const QJsonObject& setlistSection,
@@ -441,12 +471,13 @@ bool FileManager::writeDataFile(const QString& path, const QJsonObject& setlistS
     root.insert(QStringLiteral("pads"), padSection);
     root.insert(QStringLiteral("config"), configSection);
     // Written beside the target and renamed over it, so that a failed write
-    // leaves an earlier file as it was.
+    // leaves an earlier file as it was. Never written in place: a write error
+    // would then truncate the user's file.
     QSaveFile file(path);
-    // Where the folder forbids the temporary file, write the file in place.
-    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qWarning().noquote() << QStringLiteral("Cannot write the data file %1: %2").arg(path, file.errorString());
+        qWarning().noquote() << QStringLiteral("Cannot write the data file %1: %2. It is written beside its old "
+                                               "version first; check that its folder may be written.")
+                                    .arg(path, file.errorString());
         return false;
     }
     file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));

@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonValue>
 #include <QSaveFile>
 #include <QtEndian>
@@ -54,6 +55,33 @@ bool parseAddressText(const QString& text, quint32& address)
     return true;
 }
 
+// A numeric address: a whole number from 0 to 2^32 - 1.
+bool parseAddressNumber(double value, quint32& address)
+{
+    if (!std::isfinite(value) || value != std::trunc(value) || value < 0 || value > 4294967295.0)
+        return false;
+    address = static_cast<quint32>(value);
+    return true;
+}
+
+// A segment written at an address nobody meant would overwrite the chip at 0,
+// so an address that is missing or unreadable refuses the container.
+bool parseAddress(const QJsonValue& value, quint32& address)
+{
+    if (value.isString())
+        return parseAddressText(value.toString(), address);
+    return value.isDouble() && parseAddressNumber(value.toDouble(), address);
+}
+
+// The address as the manifest wrote it.
+QString addressForLog(const QJsonValue& value)
+{
+    if (value.isUndefined())
+        return QStringLiteral("(missing)");
+    const QByteArray wrapped = QJsonDocument(QJsonArray {value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
+}
+
 // Splits the container into manifest text and blob, never reading or
 // allocating past the end of the file. False when the length field does not fit.
 bool readContainer(QFile& file, QByteArray& manifestText, QByteArray& blob)
@@ -85,14 +113,9 @@ bool readSegment(const QJsonObject& entry, int index, const QByteArray& blob, qi
                  FirmwareSegment& segment)
 {
     const QJsonValue addressValue = entry.value(QStringLiteral("address"));
-    const QString addressText = addressValue.toString();
-    if (addressValue.isString() && !addressText.isEmpty()) {
-        if (!parseAddressText(addressText, segment.address)) {
-            qDebug() << "Invalid segment address:" << addressText;
-            return false;
-        }
-    } else {
-        segment.address = static_cast<quint32>(addressValue.toInt());
+    if (!parseAddress(addressValue, segment.address)) {
+        qDebug().noquote() << "Invalid segment address:" << addressForLog(addressValue);
+        return false;
     }
 
     const qint32 size = entry.value(QStringLiteral("size")).toInt();

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QTimer>
@@ -31,6 +32,18 @@ QString usbIndexOf(const dfuDeviceInfo& device)
 QString failureText(const char* format, int code)
 {
     return QString::fromLatin1(format).arg(code);
+}
+
+// Where temporary firmware files may go, best first. An unusable system
+// temporary folder reads as an empty path, which must not become "/".
+QStringList temporaryFolders()
+{
+    QStringList folders;
+    for (const QString& folder : {QDir::tempPath(), QStandardPaths::writableLocation(QStandardPaths::CacheLocation)}) {
+        if (!folder.isEmpty() && !folders.contains(folder))
+            folders.append(folder);
+    }
+    return folders;
 }
 
 } // namespace
@@ -100,7 +113,13 @@ void CpWorker::doFlash(const FirmwarePackage& package, bool massErase)
 {
     busy = true;
     CubeProgrammerController::clearLinkErrors();
-    const QString error = runFlashSequence(package, massErase);
+    // Every file is written before the unit is touched: a folder that takes
+    // no file must not cost the unit its firmware after an erase.
+    QStringList stagedFiles;
+    QString error = stageSegments(package, stagedFiles);
+    if (error.isEmpty())
+        error = runFlashSequence(package, stagedFiles, massErase);
+    removeStagedFiles(stagedFiles);
     CubeProgrammerApi::deleteInterfaceList();
     const bool success = error.isEmpty();
     if (success)
@@ -109,8 +128,30 @@ void CpWorker::doFlash(const FirmwarePackage& package, bool massErase)
     emit flashComplete(success, error);
 }
 
-// The whole flash; an empty result means the new firmware runs.
-QString CpWorker::runFlashSequence(const FirmwarePackage& package, bool massErase)
+// One temporary file per segment, in segment order; on failure the files
+// written so far stay listed for removal.
+QString CpWorker::stageSegments(const FirmwarePackage& package, QStringList& stagedFiles)
+{
+    for (const FirmwareSegment& segment : package.segments) {
+        QString reason;
+        const QString path = writeFirmwareToTempFile(segment.data, &reason);
+        if (path.isEmpty())
+            return QStringLiteral("Failed to write temporary firmware file: %1").arg(reason);
+        stagedFiles.append(path);
+    }
+    return QString();
+}
+
+void CpWorker::removeStagedFiles(const QStringList& stagedFiles)
+{
+    for (const QString& path : stagedFiles) {
+        if (!QFile::remove(path))
+            qCWarning(catCubeProg).noquote() << "Could not delete temporary firmware file" << path;
+    }
+}
+
+// The whole flash from staged files; an empty result means the new firmware runs.
+QString CpWorker::runFlashSequence(const FirmwarePackage& package, const QStringList& stagedFiles, bool massErase)
 {
     const QStringList devices = listDevices();
     if (devices.isEmpty())
@@ -131,13 +172,8 @@ QString CpWorker::runFlashSequence(const FirmwarePackage& package, bool massEras
 
     CubeProgrammerController::beginProgress(package.totalSize());
     emit flashPhase(QStringLiteral("Writing"));
-    for (const FirmwareSegment& segment : package.segments) {
-        bool fileWritten = false;
-        result = downloadSegment(segment, fileWritten);
-        if (!fileWritten) {
-            CubeProgrammerApi::disconnect();
-            return QStringLiteral("Failed to write temporary firmware file");
-        }
+    for (int index = 0; index < package.segments.size(); ++index) {
+        result = downloadSegment(package.segments.at(index), stagedFiles.at(index));
         if (result != 0) {
             CubeProgrammerApi::disconnect();
             return failureText("Firmware download failed (error %1)", result);
@@ -168,25 +204,34 @@ int CpWorker::connectWithRetries(const QString& usbIndex)
     return result;
 }
 
-// Writes one segment through a temporary file, which is removed whatever the
-// library answers.
-int CpWorker::downloadSegment(const FirmwareSegment& segment, bool& fileWritten)
+int CpWorker::downloadSegment(const FirmwareSegment& segment, const QString& stagedFile)
 {
     CubeProgrammerController::beginSegment(segment.data.size());
-    const QString path = writeFirmwareToTempFile(segment.data);
-    fileWritten = !path.isEmpty();
-    if (!fileWritten)
-        return -1;
-    const std::wstring widePath = QDir::toNativeSeparators(path).toStdWString();
-    const int result = CubeProgrammerApi::downloadFile(widePath.c_str(), segment.address, 0, 0, L"");
-    if (!QFile::remove(path))
-        qCWarning(catCubeProg).noquote() << "Could not delete temporary firmware file" << path;
-    return result;
+    const std::wstring widePath = QDir::toNativeSeparators(stagedFile).toStdWString();
+    return CubeProgrammerApi::downloadFile(widePath.c_str(), segment.address, 0, 0, L"");
 }
 
-QString CpWorker::writeFirmwareToTempFile(const QByteArray& bytes)
+QString CpWorker::writeFirmwareToTempFile(const QByteArray& bytes, QString* whyNot)
 {
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/folvar_fw_XXXXXX.bin"));
+    const QStringList folders = temporaryFolders();
+    for (const QString& folder : folders) {
+        const QString path = writeFirmwareToFolder(folder, bytes);
+        if (!path.isEmpty())
+            return path;
+    }
+    const QString reason = QStringLiteral("no folder for temporary files can be written (tried %1)")
+                               .arg(folders.join(QStringLiteral(", ")));
+    qCWarning(catCubeProg).noquote() << "Cannot write a temporary firmware file:" << reason;
+    if (whyNot)
+        *whyNot = reason;
+    return QString();
+}
+
+QString CpWorker::writeFirmwareToFolder(const QString& folder, const QByteArray& bytes)
+{
+    if (!QDir().mkpath(folder))
+        return QString();
+    QTemporaryFile file(folder + QStringLiteral("/folvar_fw_XXXXXX.bin"));
     file.setAutoRemove(false);
     if (!file.open())
         return QString();

@@ -16,7 +16,8 @@ class CpWorker : public QObject {
 public:
     explicit CpWorker(QObject* parent = nullptr);
 
-    QString writeFirmwareToTempFile(const QByteArray& bytes);
+    // Empty when no folder takes the file; whyNot then says why.
+    QString writeFirmwareToTempFile(const QByteArray& bytes, QString* whyNot = nullptr);
 
 signals:
     void deviceAdded();
@@ -34,9 +35,12 @@ public slots:
 
 private:
     QStringList listDevices();
-    QString runFlashSequence(const FirmwarePackage& package, bool massErase);
+    QString stageSegments(const FirmwarePackage& package, QStringList& stagedFiles);
+    static void removeStagedFiles(const QStringList& stagedFiles);
+    QString runFlashSequence(const FirmwarePackage& package, const QStringList& stagedFiles, bool massErase);
     int connectWithRetries(const QString& usbIndex);
-    int downloadSegment(const FirmwareSegment& segment, bool& fileWritten);
+    int downloadSegment(const FirmwareSegment& segment, const QString& stagedFile);
+    static QString writeFirmwareToFolder(const QString& folder, const QByteArray& bytes);
 
     QTimer* pollTimer = nullptr;
     QStringList knownDevices;

@@ -181,12 +181,15 @@ void CubeProgrammerController::onWorkerExecuteSucceeded()
 void CubeProgrammerController::onWorkerFlashComplete(bool success, const QString& errorMessage)
 {
     workerRunning = false;
+    m_workerError = success ? QString() : errorMessage;
     if (completionReported) {
         completionReported = false;
         return;
     }
     if (aborted) {
         aborted = false;
+        if (!success)
+            qCWarning(catCubeProg).noquote() << "The flash given up earlier has ended:" << errorMessage;
         return;
     }
     if (!operationInProgress)

@@ -33,6 +33,9 @@ public:
     // True from startFlash until the worker has ended that flash, also one
     // that was already reported as aborted.
     bool isWorkerBusy() const { return workerRunning; }
+    // What the worker said when it last ended a flash, also one already
+    // reported as aborted; empty after a success.
+    QString lastWorkerError() const { return m_workerError; }
 
     static bool reportDeviceLost(const QString& text);
 
@@ -82,4 +85,5 @@ private:
     bool completionReported = false;
     bool aborted = false;
     bool workerRunning = false;
+    QString m_workerError;
 };

@@ -54,9 +54,21 @@ void DFUdetecter::stop()
     controller->stop();
 }
 
+bool DFUdetecter::isFlashWorkerBusy() const
+{
+    return controller->isWorkerBusy();
+}
+
+QString DFUdetecter::lastWorkerError() const
+{
+    return controller->lastWorkerError();
+}
+
 void DFUdetecter::launchUpdate(const FirmwarePackage& package, bool massErase)
 {
+    m_flashError.clear();
     if (!controller->startFlash(package, massErase)) {
+        noteFlashFailure(QStringLiteral("The programmer could not start the flash"));
         flashEnded = true;
         setState(DFU_FLASHING_FAILED);
         return;
@@ -86,9 +98,19 @@ void DFUdetecter::followDevice(DFU_DEVICE_STATE from, DFU_DEVICE_STATE to)
     setState(to);
 }
 
-void DFUdetecter::onFlashComplete(bool success, const QString& /*errorMessage*/)
+void DFUdetecter::onFlashComplete(bool success, const QString& errorMessage)
 {
+    if (!success)
+        noteFlashFailure(errorMessage);
     endFlash(success ? DFU_FLASHING_COMPLETED : DFU_FLASHING_FAILED);
+}
+
+// The session reports a failed flash by its outcome alone; the reason must
+// reach the log that support asks for.
+void DFUdetecter::noteFlashFailure(const QString& reason)
+{
+    m_flashError = reason;
+    qCWarning(catDFU).noquote() << "Flash failed:" << reason;
 }
 
 void DFUdetecter::onFlashProgress(int written, int total)

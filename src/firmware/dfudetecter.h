@@ -39,6 +39,12 @@ public:
 
     DFU_DEVICE_STATE getState() const { return state; }
     bool isStarted() const { return started; }
+    // Why the last flash failed, as the worker, the watchdog or a refusal put it.
+    QString lastFlashError() const { return m_flashError; }
+    // An aborted flash whose library call still runs, and what the worker
+    // said when it ended its last flash.
+    bool isFlashWorkerBusy() const;
+    QString lastWorkerError() const;
 
     // For tests: a shorter watchdog, and a stand-in for the Windows driver query.
     void setFlashWatchdogInterval(int milliseconds) { watchdogMs = milliseconds; }
@@ -64,6 +70,7 @@ private:
     void setState(DFU_DEVICE_STATE newState);
     void followDevice(DFU_DEVICE_STATE from, DFU_DEVICE_STATE to);
     void endFlash(DFU_DEVICE_STATE outcome);
+    void noteFlashFailure(const QString& reason);
 
     CubeProgrammerController* controller = nullptr;
     QTimer* flashWatchdog = nullptr;
@@ -73,6 +80,7 @@ private:
     DFU_DEVICE_STATE state = DISCONNECTED;
     bool flashEnded = false;
     bool started = false;
+    QString m_flashError;
     int watchdogMs = defaultWatchdogMs;
     std::function<WinDriverInstaller::DfuPresence()> driverProbe = &WinDriverInstaller::dfuDeviceState;
 };

@@ -234,7 +234,8 @@ void TestKestalUpdate::unitAlreadyInDfuModeIsFlashedAtOnce_data()
     QTest::addColumn<bool>("success");
 
     QTest::newRow("version never reported") << -1 << QString() << true << true;
-    QTest::newRow("552 reported earlier") << 552 << QString() << false << true;
+    // The unit that comes back in DFU mode may be another one: its version is unknown.
+    QTest::newRow("552 reported, then unplugged") << 552 << QString() << true << true;
     QTest::newRow("download fails") << -1 << QStringLiteral("download_error=-7") << true << false;
 }
 

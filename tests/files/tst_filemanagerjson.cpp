@@ -1,6 +1,7 @@
 #include "filemanager.h"
 #include "kestaldata.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -106,6 +107,7 @@ private slots:
 
     void dataFileLayout();
     void dataFileWriteFailure();
+    void dataFileInLockedFolderIsLeftAlone();
 
 private:
     QString writeFile(const QByteArray& content);
@@ -394,32 +396,53 @@ void TestFileManagerJson::configImport_data()
     QTest::addColumn<bool>("result");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("skippedKey");
+    QTest::addColumn<QString>("refusal"); // the warning of a value the unit does not take
     // Each row starts from display 9 theme 9 brightness 9 mode 9 midiIn on.
     QTest::newRow("older file, day and input on")
         << QByteArray(R"({"displayMode":1,"theme":0,"brightness":40,"mode":3,"midiIn":0})") << true
-        << "display 1 theme 1 brightness 40 mode 3 midiIn on" << "";
+        << "display 1 theme 1 brightness 40 mode 3 midiIn on" << "" << "";
     QTest::newRow("older file, night and input off")
         << QByteArray(R"({"displayMode":1,"theme":1,"brightness":40,"mode":3,"midiIn":1})") << true
-        << "display 1 theme 0 brightness 40 mode 3 midiIn off" << "";
+        << "display 1 theme 0 brightness 40 mode 3 midiIn off" << "" << "";
     QTest::newRow("other numbers read as night and off")
         << QByteArray(R"({"displayMode":0,"theme":2,"brightness":0,"mode":0,"midiIn":7})") << true
-        << "display 0 theme 0 brightness 0 mode 0 midiIn off" << "";
+        << "display 0 theme 0 brightness 0 mode 0 midiIn off" << "" << "";
     QTest::newRow("a sixth number fails but sets the fields")
         << QByteArray(R"({"displayMode":1,"theme":0,"brightness":40,"mode":3,"midiIn":1,"extra":2})") << false
-        << "display 1 theme 1 brightness 40 mode 3 midiIn off" << "";
+        << "display 1 theme 1 brightness 40 mode 3 midiIn off" << "" << "";
     QTest::newRow("four keys and another number pass")
         << QByteArray(R"({"displayMode":1,"theme":0,"brightness":40,"other":3,"midiIn":1})") << true
-        << "display 1 theme 1 brightness 40 mode 9 midiIn off" << "";
+        << "display 1 theme 1 brightness 40 mode 9 midiIn off" << "" << "";
     QTest::newRow("midiIn as a literal is skipped")
         << QByteArray(R"({"displayMode":1,"theme":0,"brightness":40,"mode":3,"midiIn":true})") << false
-        << "display 1 theme 1 brightness 40 mode 3 midiIn on" << "midiIn";
+        << "display 1 theme 1 brightness 40 mode 3 midiIn on" << "midiIn" << "";
     QTest::newRow("brightness as text is skipped")
         << QByteArray(R"({"displayMode":1,"theme":0,"brightness":"40","mode":3,"midiIn":0})") << false
-        << "display 1 theme 1 brightness 9 mode 3 midiIn on" << "brightness";
+        << "display 1 theme 1 brightness 9 mode 3 midiIn on" << "brightness" << "";
     QTest::newRow("empty section") << QByteArray("{}") << false
-                                   << "display 9 theme 9 brightness 9 mode 9 midiIn on" << "";
+                                   << "display 9 theme 9 brightness 9 mode 9 midiIn on" << "" << "";
+    QTest::newRow("highest values pass")
+        << QByteArray(R"({"displayMode":4,"theme":0,"brightness":100,"mode":9,"midiIn":0})") << true
+        << "display 4 theme 1 brightness 100 mode 9 midiIn on" << "" << "";
+    const QString refusal = QStringLiteral("Configuration not imported: \"%1\" is %2, the unit takes a whole number "
+                                           "from 0 to %3");
+    QTest::newRow("negative brightness")
+        << QByteArray(R"({"displayMode":1,"theme":0,"brightness":-5,"mode":3,"midiIn":0})") << false
+        << "display 1 theme 1 brightness 9 mode 3 midiIn on" << "" << refusal.arg("brightness", "-5", "100");
+    QTest::newRow("brightness above 100")
+        << QByteArray(R"({"displayMode":1,"theme":0,"brightness":101,"mode":3,"midiIn":0})") << false
+        << "display 1 theme 1 brightness 9 mode 3 midiIn on" << "" << refusal.arg("brightness", "101", "100");
+    QTest::newRow("fractional brightness")
+        << QByteArray(R"({"displayMode":1,"theme":0,"brightness":40.5,"mode":3,"midiIn":0})") << false
+        << "display 1 theme 1 brightness 9 mode 3 midiIn on" << "" << refusal.arg("brightness", "40.5", "100");
+    QTest::newRow("display mode 5")
+        << QByteArray(R"({"displayMode":5,"theme":0,"brightness":40,"mode":3,"midiIn":0})") << false
+        << "display 9 theme 1 brightness 40 mode 3 midiIn on" << "" << refusal.arg("displayMode", "5", "4");
+    QTest::newRow("mode 10")
+        << QByteArray(R"({"displayMode":1,"theme":0,"brightness":40,"mode":10,"midiIn":0})") << false
+        << "display 1 theme 1 brightness 40 mode 9 midiIn on" << "" << refusal.arg("mode", "10", "9");
     QTest::newRow("section is an array") << QByteArray("[1,2,3,4,5]") << false
-                                         << "display 9 theme 9 brightness 9 mode 9 midiIn on" << "";
+                                         << "display 9 theme 9 brightness 9 mode 9 midiIn on" << "" << "";
 }
 
 void TestFileManagerJson::configImport()
@@ -428,6 +451,9 @@ void TestFileManagerJson::configImport()
     QFETCH(bool, result);
     QFETCH(QString, expected);
     QFETCH(QString, skippedKey);
+    QFETCH(QString, refusal);
+    if (!refusal.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(refusal));
     if (!skippedKey.isEmpty()) {
         QTest::ignoreMessage(QtDebugMsg,
                              qPrintable(QStringLiteral("Value for key \"%1\" is not an integer and was skipped.")
@@ -521,6 +547,33 @@ void TestFileManagerJson::dataFileWriteFailure()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot write the data file")));
     QVERIFY(!m_files.writeDataFile(intoMissingFolder, {}, {}, {}));
     QVERIFY(!QFile::exists(intoMissingFolder));
+}
+
+// A folder that takes no file beside the old one must not lead to writing the
+// old file in place, where a write error would truncate it.
+void TestFileManagerJson::dataFileInLockedFolderIsLeftAlone()
+{
+    const QString lockedFolder = m_folder.filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkpath(lockedFolder));
+    const QString path = lockedFolder + QStringLiteral("/show.kcf");
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old contents");
+    old.close();
+    QVERIFY(QFile::setPermissions(lockedFolder, QFile::ReadOwner | QFile::ExeOwner));
+    QFile probe(lockedFolder + QStringLiteral("/probe"));
+    if (probe.open(QIODevice::WriteOnly)) {
+        probe.remove();
+        QFile::setPermissions(lockedFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QSKIP("This user writes into read-only folders (root): the fixture cannot lock the folder");
+    }
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot write the data file")));
+    const bool written = m_files.writeDataFile(path, m_files.formatSetlistToJSON({}), {}, {});
+    QVERIFY(QFile::setPermissions(lockedFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(!written);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old contents"));
 }
 
 QTEST_GUILESS_MAIN(TestFileManagerJson)

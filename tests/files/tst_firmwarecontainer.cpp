@@ -300,10 +300,8 @@ void TestFirmwareContainer::segmentAddress_data()
     QTest::newRow("octal text") << QJsonValue("010") << 8u;
     QTest::newRow("largest text") << QJsonValue("0xFFFFFFFF") << 0xFFFFFFFFu;
     QTest::newRow("number") << QJsonValue(134217728) << 0x08000000u;
-    QTest::newRow("fractional number") << QJsonValue(1.5) << 0u;
-    QTest::newRow("number beyond int range") << QJsonValue(4294967295.0) << 0u;
-    QTest::newRow("empty text") << QJsonValue("") << 0u;
-    QTest::newRow("absent") << QJsonValue() << 0u;
+    QTest::newRow("number zero") << QJsonValue(0) << 0u;
+    QTest::newRow("largest number") << QJsonValue(4294967295.0) << 0xFFFFFFFFu;
 }
 
 void TestFirmwareContainer::segmentAddress()
@@ -312,9 +310,7 @@ void TestFirmwareContainer::segmentAddress()
     QFETCH(quint32, expected);
 
     const QByteArray blob = patternBytes(8, 5);
-    QJsonObject entry = segmentEntry(address, 8, blob, "only");
-    if (address.isNull())
-        entry.remove("address");
+    const QJsonObject entry = segmentEntry(address, 8, blob, "only");
     FirmwarePackage package;
     QVERIFY(unmerge(container(manifestText(multiManifest({entry})), blob), package));
     QCOMPARE(package.segments.first().address, expected);
@@ -322,22 +318,34 @@ void TestFirmwareContainer::segmentAddress()
 
 void TestFirmwareContainer::invalidSegmentAddressIsRejected_data()
 {
-    QTest::addColumn<QString>("address");
-    QTest::newRow("beyond 32 bits") << "0x1FFFFFFFF";
-    QTest::newRow("not a number") << "xyz";
-    QTest::newRow("trailing garbage") << "0x0800zz";
-    QTest::newRow("binary prefix is not C") << "0b101";
-    QTest::newRow("binary prefix, upper case") << "0B11";
+    QTest::addColumn<QJsonValue>("address"); // undefined: no "address" key
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("beyond 32 bits") << QJsonValue("0x1FFFFFFFF") << "\"0x1FFFFFFFF\"";
+    QTest::newRow("not a number") << QJsonValue("xyz") << "\"xyz\"";
+    QTest::newRow("trailing garbage") << QJsonValue("0x0800zz") << "\"0x0800zz\"";
+    QTest::newRow("binary prefix is not C") << QJsonValue("0b101") << "\"0b101\"";
+    QTest::newRow("binary prefix, upper case") << QJsonValue("0B11") << "\"0B11\"";
+    QTest::newRow("empty text") << QJsonValue("") << "\"\"";
+    QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << "(missing)";
+    QTest::newRow("fractional number") << QJsonValue(1.5) << "1.5";
+    QTest::newRow("negative number") << QJsonValue(-4) << "-4";
+    QTest::newRow("number of 2^32") << QJsonValue(4294967296.0) << "4294967296";
+    QTest::newRow("boolean") << QJsonValue(true) << "true";
 }
 
 void TestFirmwareContainer::invalidSegmentAddressIsRejected()
 {
-    QFETCH(QString, address);
+    QFETCH(QJsonValue, address);
+    QFETCH(QString, logged);
     const QByteArray blob = patternBytes(8, 5);
+    QJsonObject entry = segmentEntry(address, 8, blob, "x");
+    if (address.isUndefined())
+        entry.remove("address");
     FirmwarePackage package;
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Invalid segment address: \"" + address + "\""));
-    QVERIFY(!unmerge(container(manifestText(multiManifest({segmentEntry(address, 8, blob, "x")})), blob), package));
+    QTest::ignoreMessage(QtDebugMsg, qPrintable("Invalid segment address: " + logged));
+    QVERIFY(!unmerge(container(manifestText(multiManifest({entry})), blob), package));
     QVERIFY(!package.valid);
+    QVERIFY(package.segments.isEmpty());
 }
 
 void TestFirmwareContainer::segmentBeyondBlobIsRejected()

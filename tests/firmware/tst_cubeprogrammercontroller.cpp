@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -41,6 +43,32 @@ FirmwarePackage packageOf(const QList<int>& sizes)
     return package;
 }
 
+// The system temporary folder and the cache home for as long as it lives,
+// read by the worker on its own thread as well.
+class TemporaryFoldersOverride {
+public:
+    TemporaryFoldersOverride(const QByteArray& systemFolder, const QByteArray& cacheHome)
+        : savedSystemFolder(qgetenv("TMPDIR"))
+        , savedCacheHome(qgetenv("XDG_CACHE_HOME"))
+    {
+        qputenv("TMPDIR", systemFolder);
+        qputenv("XDG_CACHE_HOME", cacheHome);
+    }
+    ~TemporaryFoldersOverride()
+    {
+        qputenv("TMPDIR", savedSystemFolder);
+        qputenv("XDG_CACHE_HOME", savedCacheHome);
+    }
+
+private:
+    const QByteArray savedSystemFolder;
+    const QByteArray savedCacheHome;
+};
+
+// Neither the system folder nor the cache folder can take a file.
+constexpr char unwritableFolder[] = "/proc";
+constexpr char unwritableCacheHome[] = "/proc/folvar-cache";
+
 QStringList phasesOf(const QSignalSpy& spy)
 {
     QStringList phases;
@@ -60,11 +88,14 @@ private slots:
     void cleanupTestCase();
 
     void temporaryFileHoldsTheSegment();
+    void temporaryFileFolder_data();
+    void temporaryFileFolder();
     void flashWritesSegmentsAndReportsByteProgress();
     void phasesWithAndWithoutMassErase_data();
     void phasesWithAndWithoutMassErase();
     void failedStepsEndInOneFailure_data();
     void failedStepsEndInOneFailure();
+    void unwritableTemporaryFolderLeavesTheUnitUntouched();
     void connectionIsTriedThreeTimes_data();
     void connectionIsTriedThreeTimes();
     void deviceLossIsReportedOnce();
@@ -132,6 +163,41 @@ void TestCubeProgrammerController::temporaryFileHoldsTheSegment()
     QVERIFY(second != path);
     QVERIFY(QFile::remove(path));
     QVERIFY(QFile::remove(second));
+}
+
+void TestCubeProgrammerController::temporaryFileFolder_data()
+{
+    QTest::addColumn<QByteArray>("systemFolder"); // TMPDIR
+    QTest::addColumn<bool>("cacheWritable");
+
+    QTest::newRow("system folder takes no file") << QByteArray(unwritableFolder) << true;
+    QTest::newRow("system folder missing") << QByteArray("/nonexistent-folvar-tmp") << true;
+    QTest::newRow("no folder takes a file") << QByteArray(unwritableFolder) << false;
+}
+
+// An unusable system temporary folder must not put the file in "/", and
+// when no folder at all can be written the reason says so.
+void TestCubeProgrammerController::temporaryFileFolder()
+{
+    QFETCH(QByteArray, systemFolder);
+    QFETCH(bool, cacheWritable);
+    QTemporaryDir cacheHome;
+    QVERIFY(cacheHome.isValid());
+    const TemporaryFoldersOverride folders(systemFolder, cacheWritable ? cacheHome.path().toLocal8Bit()
+                                                                       : QByteArray(unwritableCacheHome));
+    if (!cacheWritable)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot write a temporary firmware")));
+    QString reason;
+    const QString path = CpWorker().writeFirmwareToTempFile(QByteArrayLiteral("image"), &reason);
+
+    if (cacheWritable) {
+        QCOMPARE(QFileInfo(path).absolutePath(), QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+        QVERIFY(reason.isEmpty());
+        QVERIFY(QFile::remove(path));
+    } else {
+        QVERIFY(path.isEmpty());
+        QVERIFY2(reason.startsWith(QLatin1String("no folder for temporary files can be written")), qPrintable(reason));
+    }
 }
 
 void TestCubeProgrammerController::flashWritesSegmentsAndReportsByteProgress()
@@ -231,6 +297,28 @@ void TestCubeProgrammerController::failedStepsEndInOneFailure()
         QVERIFY2(!QFile::exists(file), qPrintable(file));
 }
 
+// Erasing first and then failing to stage the image would leave the unit
+// without firmware: nothing may reach the unit before every file is written.
+void TestCubeProgrammerController::unwritableTemporaryFolderLeavesTheUnitUntouched()
+{
+    device.attach();
+    QSignalSpy completions(controller, &CubeProgrammerController::flashComplete);
+    {
+        const TemporaryFoldersOverride folders(unwritableFolder, unwritableCacheHome);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot write a temporary firmware")));
+        QVERIFY(controller->startFlash(packageOf({100, 200}), true));
+        QTRY_COMPARE_WITH_TIMEOUT(completions.count(), 1, flashTimeoutMs);
+        waitForWorker();
+    }
+
+    QCOMPARE(completions.first().at(0).toBool(), false);
+    QVERIFY2(completions.first().at(1).toString().startsWith(
+                 QLatin1String("Failed to write temporary firmware file: no folder for temporary files")),
+             qPrintable(completions.first().at(1).toString()));
+    for (const QString& call : device.calls())
+        QVERIFY2(!call.startsWith(QLatin1String("connect")) && call != QLatin1String("massErase"), qPrintable(call));
+}
+
 void TestCubeProgrammerController::connectionIsTriedThreeTimes_data()
 {
     QTest::addColumn<int>("failures");
@@ -314,17 +402,20 @@ void TestCubeProgrammerController::abortThenLateCompletion_data()
 {
     QTest::addColumn<QString>("faults");
     QTest::addColumn<QList<bool>>("outcomes");
+    QTest::addColumn<QString>("workerError"); // what the worker said in the end
 
     // The worker is not interrupted: a late failure is swallowed, a late
     // successful execute is still reported, since the device did take it.
-    QTest::newRow("late failure") << "step_ms=300\nexecute_error=4\n" << QList<bool>{false};
-    QTest::newRow("late success") << "step_ms=300\n" << QList<bool>{false, true};
+    QTest::newRow("late failure") << "step_ms=300\nexecute_error=4\n" << QList<bool>{false}
+                                  << "Execute failed (error 4)";
+    QTest::newRow("late success") << "step_ms=300\n" << QList<bool>{false, true} << "";
 }
 
 void TestCubeProgrammerController::abortThenLateCompletion()
 {
     QFETCH(QString, faults);
     QFETCH(QList<bool>, outcomes);
+    QFETCH(QString, workerError);
     device.attach();
     device.setFaults(faults);
     QSignalSpy completions(controller, &CubeProgrammerController::flashComplete);
@@ -346,6 +437,7 @@ void TestCubeProgrammerController::abortThenLateCompletion()
     for (const QList<QVariant>& arguments : completions)
         seen.append(arguments.at(0).toBool());
     QCOMPARE(seen, outcomes);
+    QCOMPARE(controller->lastWorkerError(), workerError);
 
     // Once the worker is free, flashing works again.
     device.reset();

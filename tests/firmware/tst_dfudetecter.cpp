@@ -203,11 +203,15 @@ void TestDfuDetecter::watchdogFailsOnlyAStalledFlash()
     device.attach();
     device.setFaults(faults);
 
+    // The reason reaches the log that support asks for.
+    if (!message.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Flash failed: ") + message));
     detecter.launchUpdate(smallPackage(), false);
     QCOMPARE(detecter.getState(), DFUdetecter::DFU_FLASHING);
     QTRY_VERIFY_WITH_TIMEOUT(detecter.getState() != DFUdetecter::DFU_FLASHING, flashTimeoutMs);
     QCOMPARE(detecter.getState(), outcome);
     QCOMPARE(completions.first().at(1).toString(), message);
+    QCOMPARE(detecter.lastFlashError(), message);
 
     // Let the worker finish its blocked call before the detecter goes.
     QTRY_VERIFY_WITH_TIMEOUT(!controller->isWorkerBusy(), flashTimeoutMs);

@@ -22,6 +22,7 @@ private slots:
     void verify();
     void mergeThenSplitRebuildsTheContainer();
     void mergeKeepsNoContainerTheManifestDoesNotDescribe();
+    void splitLeavesNoHalfPair_data();
     void splitLeavesNoHalfPair();
     void refusesToReplaceFilesWithoutForce_data();
     void refusesToReplaceFilesWithoutForce();
@@ -92,6 +93,13 @@ void TestKestalctlFiles::initTestCase()
     writeFile(QStringLiteral("multi-corrupted.kbf"), flipped);
     writeFile(QStringLiteral("multi-truncated.kbf"), multi.left(multi.size() - 1));
     writeFile(QStringLiteral("cut-in-manifest.kbf"), multi.left(20));
+    QJsonObject fractional = multiSegmentManifest(bootloader, application);
+    QJsonArray segments = fractional.value(QStringLiteral("segments")).toArray();
+    QJsonObject first = segments.at(0).toObject();
+    first.insert(QStringLiteral("address"), 1.5);
+    segments.replace(0, first);
+    fractional.insert(QStringLiteral("segments"), segments);
+    writeFile(QStringLiteral("fractional-address.kbf"), container(fractional, bootloader + application));
 
     const QJsonObject singleManifest {
         {QStringLiteral("version"), 402},
@@ -104,6 +112,13 @@ void TestKestalctlFiles::initTestCase()
     singleFlipped[single.size() - 1] = static_cast<char>(single.at(single.size() - 1) ^ 0x80);
     writeFile(QStringLiteral("single-corrupted.kbf"), singleFlipped);
     writeFile(QStringLiteral("single-truncated.kbf"), single.left(single.size() - 100));
+
+    const QJsonObject noSegment {{QStringLiteral("version"), 553},
+                                 {QStringLiteral("type"), QStringLiteral("BIN_MULTI")},
+                                 {QStringLiteral("segments"), QJsonArray()}};
+    writeFile(QStringLiteral("no-segment.kbf"), container(noSegment, application));
+    const QJsonObject emptySingle {{QStringLiteral("version"), 402}, {QStringLiteral("crc"), 0}};
+    writeFile(QStringLiteral("empty-single.kbf"), container(emptySingle, QByteArray()));
 
     writeFile(QStringLiteral("app.bin"), application);
     writeFile(QStringLiteral("app.json"), QJsonDocument(singleManifest).toJson());
@@ -143,6 +158,13 @@ void TestKestalctlFiles::verify_data()
                                             << "is not a valid firmware container: CRC32 mismatch";
     QTest::newRow("missing file") << "absent.kbf" << 1 << QStringList()
                                   << "is not a valid firmware container: Failed to open merged file";
+    QTest::newRow("fractional address") << "fractional-address.kbf" << 1 << QStringList()
+                                        << "fractional-address.kbf is not a valid firmware container: Invalid "
+                                           "segment address: 1.5";
+    QTest::newRow("no segment") << "no-segment.kbf" << 1 << QStringList()
+                                << "no-segment.kbf is not a valid firmware container: it holds no firmware";
+    QTest::newRow("empty single image") << "empty-single.kbf" << 1 << QStringList()
+                                        << "empty-single.kbf is not a valid firmware container: it holds no firmware";
 }
 
 void TestKestalctlFiles::verify()
@@ -213,16 +235,38 @@ void TestKestalctlFiles::mergeKeepsNoContainerTheManifestDoesNotDescribe()
     QCOMPARE(QDir(folder.path()).entryList({".kestalctl-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
 }
 
+void TestKestalctlFiles::splitLeavesNoHalfPair_data()
+{
+    QTest::addColumn<QByteArray>("earlierManifest"); // empty: none
+    QTest::newRow("fresh folder") << QByteArray();
+    QTest::newRow("earlier manifest replaced with --force") << QByteArrayLiteral("earlier manifest");
+}
+
 // A manifest without its binary would later be merged into a container that
-// does not match it.
+// does not match it. The binary's place is taken by a folder, so it cannot be
+// written; the manifest must then be as it was before.
 void TestKestalctlFiles::splitLeavesNoHalfPair()
 {
-    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("halfpair/binary.bin")));
+    QFETCH(QByteArray, earlierManifest);
+    const QString target = QStringLiteral("halfpair-%1").arg(QTest::currentDataTag()).replace(' ', '-');
+    QVERIFY(QDir(folder.path()).mkpath(target + QStringLiteral("/binary.bin")));
+    if (!earlierManifest.isEmpty())
+        writeFile(target + QStringLiteral("/manifest.json"), earlierManifest);
+
     const KestalctlRun split =
-        KestalctlRun::start({"container", "split", "single.kbf", "halfpair", "--force"}, folder.path());
+        KestalctlRun::start({"container", "split", "single.kbf", target, "--force"}, folder.path());
     QVERIFY2(split.exitCode == 1, qPrintable(split.describe()));
     QVERIFY(split.err.contains("Cannot write"));
-    QVERIFY(!QFile::exists(path("halfpair/manifest.json")));
+    QFile manifest(path(target + QStringLiteral("/manifest.json")));
+    if (earlierManifest.isEmpty()) {
+        QVERIFY(!manifest.exists());
+    } else {
+        QVERIFY(manifest.open(QIODevice::ReadOnly));
+        QCOMPARE(manifest.readAll(), earlierManifest);
+    }
+    // No draft is left behind either.
+    const QStringList expectedFiles = earlierManifest.isEmpty() ? QStringList() : QStringList {"manifest.json"};
+    QCOMPARE(QDir(path(target)).entryList(QDir::Files | QDir::Hidden), expectedFiles);
 }
 
 void TestKestalctlFiles::refusesToReplaceFilesWithoutForce_data()
@@ -274,6 +318,9 @@ void TestKestalctlFiles::restoreRefusesFileBeforeTouchingTheUnit_data()
     QJsonObject fourKeys = files.formatConfigToJSON(ConfigParams());
     fourKeys.remove(QStringLiteral("theme"));
     QVERIFY(files.writeDataFile(path("four-keys.kcf"), files.formatSetlistToJSON({list}), {}, fourKeys));
+    QJsonObject negativeBrightness = files.formatConfigToJSON(ConfigParams());
+    negativeBrightness.insert(QStringLiteral("brightness"), -5);
+    QVERIFY(files.writeDataFile(path("dim.kcf"), files.formatSetlistToJSON({list}), {}, negativeBrightness));
     writeFile(QStringLiteral("array.kcf"), QByteArrayLiteral("[]"));
     writeFile(QStringLiteral("empty.kcf"), QByteArrayLiteral("{}"));
 
@@ -291,6 +338,10 @@ void TestKestalctlFiles::restoreRefusesFileBeforeTouchingTheUnit_data()
                              << "holds no complete set of 80 pads (found 79)";
     QTest::newRow("configuration with four values") << "four-keys.kcf" << QStringList {"--setlists", "--config"}
                                                     << "four-keys.kcf holds no complete configuration.";
+    QTest::newRow("configuration out of range")
+        << "dim.kcf" << QStringList {"--setlists", "--config"}
+        << "kestalctl: warning: Configuration not imported: \"brightness\" is -5, the unit takes a whole number "
+           "from 0 to 100";
 }
 
 // These end before any MIDI port is opened, so no unit and no MIDI system is needed.

@@ -14,6 +14,9 @@
 namespace {
 
 constexpr int NewVersion = 553;
+// kestalctl's flash watchdog in these tests; it also bounds the wait for a
+// flash the watchdog gave up.
+constexpr int WatchdogMs = 3000;
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -21,10 +24,11 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// A single-image container whose image carries its version for the unit.
-bool makeContainer(const QString& folder, const QString& path)
+// A single-image container of NewVersion whose image carries the version the
+// unit reports once it runs it.
+bool makeContainer(const QString& folder, const QString& path, int imageVersion)
 {
-    const QByteArray image = QByteArray(5000, '\x5a') + "FOLVARFW:" + QByteArray::number(NewVersion);
+    const QByteArray image = QByteArray(5000, '\x5a') + "FOLVARFW:" + QByteArray::number(imageVersion);
     const QString binary = folder + QStringLiteral("/binary.bin");
     const QString manifest = folder + QStringLiteral("/manifest.json");
     const QJsonObject fields {{QStringLiteral("version"), NewVersion},
@@ -54,35 +58,54 @@ void TestKestalctlFlash::init()
 
 void TestKestalctlFlash::flash_data()
 {
-    QTest::addColumn<QStringList>("unit"); // kestal-sim's options; none: no unit
-    QTest::addColumn<QString>("faults");   // for the stand-in programmer library
-    QTest::addColumn<bool>("validContainer");
+    QTest::addColumn<QStringList>("unit");  // kestal-sim's options; none: no unit
+    QTest::addColumn<QString>("faults");    // for the stand-in programmer library
+    QTest::addColumn<int>("imageVersion");  // what the flashed unit reports; 0: not a container
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QString>("result");
 
     const QStringList spare {"--spare", "--firmware", "552"};
     QTest::newRow("spare unit updated")
-        << spare << QString() << true << 0 << "5012/5012 bytes (100%)" << "Kestal updated: firmware 553.";
+        << spare << QString() << NewVersion << 0 << QStringList {"5012/5012 bytes (100%)"}
+        << "Kestal updated: firmware 553.";
     QTest::newRow("master unit refused")
-        << QStringList {"--master"} << QString() << true << 1
-        << "kestalctl: No Kestal is connected. Connect it over USB-B and try again." << QString();
+        << QStringList {"--master"} << QString() << NewVersion << 1
+        << QStringList {"kestalctl: No Kestal is connected. Connect it over USB-B and try again."} << QString();
     QTest::newRow("flash fails")
-        << spare << "download_error=-7" << true << 1
-        << "kestalctl: Firmware update failed! Check for the recommended configuration on our website. Resume "
-           "your Kestal operation by plugging out/in the USB"
+        << spare << "download_error=-7" << NewVersion << 1
+        << QStringList {"kestalctl: Firmware update failed: Firmware download failed (error -7). Check for the "
+                        "recommended configuration on our website. Resume your Kestal operation by plugging "
+                        "out/in the USB"}
         << QString();
     QTest::newRow("not a container")
-        << QStringList() << QString() << false << 1 << "is not a valid firmware container" << QString();
+        << QStringList() << QString() << 0 << 1 << QStringList {"is not a valid firmware container"} << QString();
+    QTest::newRow("unit back with another version")
+        << spare << QString() << 554 << 1
+        << QStringList {"kestalctl: The Kestal came back with firmware 554, but the container holds 553."}
+        << QString();
+    // The stand-in stalls after its first progress report; the watchdog gives
+    // the flash up, but the programmer goes on writing.
+    const QString stillWriting = QStringLiteral("Flash timed out. The programmer is still writing; waiting up to "
+                                                "%1 seconds for it to finish. Do not disconnect the Kestal.")
+                                     .arg(WatchdogMs / 1000);
+    QTest::newRow("watchdog abort, then the flash completes")
+        << spare << QStringLiteral("stall_ms=%1").arg(WatchdogMs * 3 / 2) << NewVersion << 0
+        << QStringList {stillWriting, "The programmer finished after all: firmware update succeeded"}
+        << "Kestal updated: firmware 553.";
+    QTest::newRow("watchdog abort, programmer still busy")
+        << spare << QStringLiteral("stall_ms=%1").arg(WatchdogMs * 4) << NewVersion << 1
+        << QStringList {stillWriting, "The Kestal may still be in DFU mode: run \"kestalctl flash "}
+        << QString();
 }
 
 void TestKestalctlFlash::flash()
 {
     QFETCH(QStringList, unit);
     QFETCH(QString, faults);
-    QFETCH(bool, validContainer);
+    QFETCH(int, imageVersion);
     QFETCH(int, exitCode);
-    QFETCH(QString, message);
+    QFETCH(QStringList, messages);
     QFETCH(QString, result);
 
     QTemporaryDir folder;
@@ -92,9 +115,10 @@ void TestKestalctlFlash::flash()
     QVERIFY(writeFile(stateFolder + QStringLiteral("/faults"), faults.toLatin1()));
     // Inherited by the unit and by kestalctl.
     qputenv("FOLVAR_DFU_SIM_DIR", stateFolder.toLocal8Bit());
+    qputenv("KESTALCTL_FLASH_WATCHDOG_MS", QByteArray::number(WatchdogMs));
     const QString container = folder.filePath(QStringLiteral("update.kbf"));
-    if (validContainer)
-        QVERIFY(makeContainer(folder.path(), container));
+    if (imageVersion != 0)
+        QVERIFY(makeContainer(folder.path(), container, imageVersion));
     else
         QVERIFY(writeFile(container, QByteArray("\x00\x00\x00\x02{}", 6) + "not a valid image"));
 
@@ -104,7 +128,12 @@ void TestKestalctlFlash::flash()
     const KestalctlRun run = KestalctlRun::start({QStringLiteral("flash"), container});
 
     QVERIFY2(run.exitCode == exitCode, qPrintable(run.describe()));
-    QVERIFY2(run.err.contains(message), qPrintable(run.describe()));
+    for (const QString& message : messages)
+        QVERIFY2(run.err.contains(message), qPrintable(message + QStringLiteral(" not in\n") + run.describe()));
+    // Unplugging is never advised while the programmer still writes.
+    if (messages.size() > 1)
+        QVERIFY2(!run.err.section(messages.first(), 1).contains(QLatin1String("plugging out/in")),
+                 qPrintable(run.describe()));
     QCOMPARE(run.out.trimmed(), result);
     if (exitCode == 0)
         QVERIFY(simulator.state().contains(QStringLiteral("fw %1 ").arg(NewVersion)));

@@ -43,15 +43,39 @@ QString loggedReason()
     return line.isEmpty() ? QStringLiteral("unknown reason") : line;
 }
 
+bool cannotWrite(const QSaveFile& file)
+{
+    Console::printError(QStringLiteral("Cannot write %1: %2. Check the folder's permissions and free space.")
+                            .arg(file.fileName(), file.errorString()));
+    return false;
+}
+
+// Writes the file beside its target; nothing is in place until it is committed.
+bool writeAside(QSaveFile& file, const QByteArray& bytes)
+{
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return cannotWrite(file);
+    return true;
+}
+
 bool writeWhole(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        Console::printError(QStringLiteral("Cannot write %1: %2. Check the folder's permissions and free space.")
-                                .arg(path, file.errorString()));
+    if (!writeAside(file, bytes))
         return false;
-    }
-    return true;
+    return file.commit() || cannotWrite(file);
+}
+
+// Both halves are written beside their targets before either is moved into
+// place: a failure on the way leaves the earlier pair, or none, as it was.
+bool writePair(const QString& firstPath, const QByteArray& first, const QString& secondPath,
+               const QByteArray& second)
+{
+    QSaveFile firstFile(firstPath);
+    QSaveFile secondFile(secondPath);
+    if (!writeAside(firstFile, first) || !writeAside(secondFile, second))
+        return false;
+    return (firstFile.commit() || cannotWrite(firstFile)) && (secondFile.commit() || cannotWrite(secondFile));
 }
 
 QByteArray segmentBytes(const FirmwarePackage& package)
@@ -93,6 +117,11 @@ bool ContainerCommand::readContainer(const QString& path, FirmwarePackage& packa
     FileManager files;
     if (!files.unmergeFiles(path, manifest, package)) {
         reason = loggedReason();
+        return false;
+    }
+    // The update refuses an image without a byte; so does every check here.
+    if (package.totalSize() == 0) {
+        reason = QStringLiteral("it holds no firmware");
         return false;
     }
     manifestText = QString::fromUtf8(manifest.toJson(QJsonDocument::Indented));
@@ -182,13 +211,9 @@ int ContainerCommand::split(const CommandArguments& arguments)
                                 .arg(folder.path()));
         return ExitFailure;
     }
-    if (!writeWhole(manifestPath, manifestText.toUtf8()))
+    // Half a pair would be merged into a container that no longer matches.
+    if (!writePair(manifestPath, manifestText.toUtf8(), binaryPath, segmentBytes(package)))
         return ExitFailure;
-    if (!writeWhole(binaryPath, segmentBytes(package))) {
-        // Half a pair would be merged into a container that no longer matches.
-        QFile::remove(manifestPath);
-        return ExitFailure;
-    }
     Console::printResult(summary(path, package));
     Console::printResult(QStringLiteral("Wrote %1 and %2").arg(manifestPath, binaryPath));
     return ExitSuccess;

@@ -15,6 +15,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -23,10 +25,12 @@ namespace {
 constexpr int VersionReadMs = AnswerTimeoutMs + 1000;
 // A flashed unit restarts and is found again by the port poll.
 constexpr int BackOnMidiMs = 30000;
+// Outcome of the update sequence: the flash was given up (watchdog, lost
+// device) while the programmer library still writes.
+constexpr int ProgrammerStillBusy = -1;
 
-const QString FlashFailedText = QStringLiteral(
-    "Firmware update failed! Check for the recommended configuration on our website. Resume your Kestal operation "
-    "by plugging out/in the USB");
+const QString FlashFailedAdvice = QStringLiteral(
+    "Check for the recommended configuration on our website. Resume your Kestal operation by plugging out/in the USB");
 const QString DfuUnavailableText =
     QStringLiteral("The USB update system could not be started, so firmware updates are disabled. %1");
 
@@ -87,6 +91,15 @@ bool findUnit(Kestal& kestal, const QString& unavailableReason)
     return true;
 }
 
+// The window's failure text with the reason in front, which the window leaves
+// to the log.
+QString failureLine(const QString& reason)
+{
+    if (reason.isEmpty())
+        return QStringLiteral("Firmware update failed! %1").arg(FlashFailedAdvice);
+    return QStringLiteral("Firmware update failed: %1. %2").arg(reason, FlashFailedAdvice);
+}
+
 void showState(const Kestal& kestal)
 {
     if (kestal.state == Kestal::DFU_WAIT)
@@ -124,18 +137,63 @@ int runUpdate(Kestal& kestal, const FirmwarePackage& package)
         Console::printError(DfuUnavailableText.arg(reason));
         loop.exit(ExitFailure);
     });
-    QObject::connect(&kestal, &Kestal::dfuFlashingChange, &loop, [&loop](bool success) {
+    QObject::connect(&kestal, &Kestal::dfuFlashingChange, &loop, [&loop, &kestal](bool success) {
         if (success) {
             Console::printNote(QStringLiteral("Firmware update succeeded"));
             loop.exit(ExitSuccess);
+        } else if (kestal.dfuDetector()->isFlashWorkerBusy()) {
+            loop.exit(ProgrammerStillBusy);
         } else {
-            Console::printError(FlashFailedText);
+            Console::printError(failureLine(kestal.dfuDetector()->lastFlashError()));
             loop.exit(ExitFailure);
         }
     });
     // From inside the loop: a refusal is signalled at once.
     QTimer::singleShot(0, &loop, [&kestal] { kestal.updateKestal(false); });
     return loop.exec();
+}
+
+// The library call of a given-up flash cannot be interrupted, so its real
+// outcome is awaited for a while; meanwhile nobody is told to unplug the unit.
+int awaitGivenUpFlash(const Kestal& kestal, const bool& flashSucceeded, const QString& path, int boundMs)
+{
+    const DFUdetecter* detector = kestal.dfuDetector();
+    Console::printNote(QStringLiteral("%1. The programmer is still writing; waiting up to %2 seconds for it to "
+                                      "finish. Do not disconnect the Kestal.")
+                           .arg(detector->lastFlashError())
+                           .arg(boundMs / 1000));
+    waitUntil([&] { return flashSucceeded || !detector->isFlashWorkerBusy(); }, boundMs);
+    if (flashSucceeded) {
+        Console::printNote(QStringLiteral("The programmer finished after all: firmware update succeeded"));
+        return ExitSuccess;
+    }
+    if (!detector->isFlashWorkerBusy()) {
+        Console::printError(failureLine(detector->lastWorkerError()));
+        return ExitFailure;
+    }
+    Console::printError(QStringLiteral("The programmer is still busy after %1 seconds; kestalctl stops without "
+                                       "waiting for it. The Kestal may still be in DFU mode: run \"kestalctl "
+                                       "flash %2\" again to finish the update.")
+                            .arg(boundMs / 1000)
+                            .arg(path));
+    return ProgrammerStillBusy;
+}
+
+// Ending the session would wait for the busy library call without a limit;
+// ending the process is the only way to keep the bound.
+[[noreturn]] void leaveWithoutWaitingForTheProgrammer()
+{
+    std::fflush(nullptr);
+    std::_Exit(ExitFailure);
+}
+
+// The detector's no-progress watchdog, which also bounds the wait for a
+// given-up flash. Tests shorten it through the environment.
+int flashWatchdogMs()
+{
+    bool ok = false;
+    const int milliseconds = qEnvironmentVariableIntValue("KESTALCTL_FLASH_WATCHDOG_MS", &ok);
+    return ok && milliseconds > 0 ? milliseconds : DFUdetecter::defaultWatchdogMs;
 }
 
 int waitForUnitBack(const Kestal& kestal, const FirmwarePackage& package)
@@ -149,9 +207,11 @@ int waitForUnitBack(const Kestal& kestal, const FirmwarePackage& package)
     }
     const quint32 running = kestal.kestalData->fwVersion;
     if (package.version != 0 && running != static_cast<quint32>(package.version)) {
-        Console::printNote(QStringLiteral("Warning: the Kestal reports firmware %1, the container holds %2.")
-                               .arg(running)
-                               .arg(package.version));
+        Console::printError(QStringLiteral("The Kestal came back with firmware %1, but the container holds %2. "
+                                           "Check the container and flash it again.")
+                                .arg(running)
+                                .arg(package.version));
+        return ExitFailure;
     }
     Console::printResult(QStringLiteral("Kestal updated: firmware %1.").arg(running));
     return ExitSuccess;
@@ -174,11 +234,20 @@ int FlashCommand::run(const CommandArguments& arguments)
                            .arg(QString::number(package.version), path, QString::number(package.totalSize())));
 
     QString unavailableReason;
+    bool flashSucceeded = false;
     Kestal kestal(std::make_unique<RtMidiPortBackend>());
+    const int watchdogMs = flashWatchdogMs();
+    kestal.dfuDetector()->setFlashWatchdogInterval(watchdogMs);
     QObject::connect(&kestal, &Kestal::dfuUnavailable, &kestal,
                      [&unavailableReason](const QString& text) { unavailableReason = text; });
+    QObject::connect(&kestal, &Kestal::dfuFlashingChange, &kestal,
+                     [&flashSucceeded](bool success) { flashSucceeded = flashSucceeded || success; });
     if (!findUnit(kestal, unavailableReason))
         return ExitFailure;
-    const int outcome = runUpdate(kestal, package);
+    int outcome = runUpdate(kestal, package);
+    if (outcome == ProgrammerStillBusy)
+        outcome = awaitGivenUpFlash(kestal, flashSucceeded, path, watchdogMs);
+    if (outcome == ProgrammerStillBusy)
+        leaveWithoutWaitingForTheProgrammer();
     return outcome == ExitSuccess ? waitForUnitBack(kestal, package) : outcome;
 }
