@@ -128,6 +128,8 @@ void Kestal::sendNextCommand()
 
 void Kestal::onExpectedMessageTimeout()
 {
+    if (isVirtual)
+        return;
     qCWarning(catKestal) << "Timeout occurred, clearing command queue";
     waitingForAnswer = false;
     incomingMessages.clear();
@@ -142,12 +144,16 @@ void Kestal::onExpectedMessageTimeout()
 
 void Kestal::onPingTimeout()
 {
+    if (isVirtual)
+        return;
     constructAndSendCommand(EVENT_REFLASHER_PING_KESTAL_READY, firmwareVersionReceived ? 0 : 1);
     pingTimer->start(pingIntervalMs);
 }
 
 void Kestal::onMidiConnectionStatusChanged()
 {
+    if (isVirtual)
+        return;
     qCDebug(catKestal) << "MIDI connexion status changed...";
     if (midiManagerObject->status() >= MidiManager::PORTS_CLOSED) {
         onDisconnected();

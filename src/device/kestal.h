@@ -167,12 +167,16 @@ signals:
 
 public slots:
     void onMidiMessageReceived(QByteArray message);
-    void onMidiConnectionStatusChanged();
     void onDfuStatusChanged();
     void onDfuWaitPoll();
+    void processQueue();
+
+private slots:
+    // Only a device session has the ports and timers these work on; on a
+    // virtual session they do nothing.
+    void onMidiConnectionStatusChanged();
     void onExpectedMessageTimeout();
     void onPingTimeout();
-    void processQueue();
 
 private:
     // What the DFU detector reports, as far as the session state cares.

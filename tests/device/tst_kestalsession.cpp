@@ -26,6 +26,8 @@ private slots:
     void lateFrameOfUnpluggedUnitIsIgnored();
     void forcedRecomputationSignalsWithoutStateChange();
     void virtualSessionNeverSends();
+    void virtualSessionIgnoresDeviceSlots_data();
+    void virtualSessionIgnoresDeviceSlots();
     void testModeEvents_data();
     void testModeEvents();
 };
@@ -268,6 +270,30 @@ void TestKestalSession::virtualSessionNeverSends()
     QTest::qWait(SettleMs);
     QCOMPARE(session.queuedCommands().size(), 1);
     QCOMPARE(session.state, Kestal::DISCONNECTED);
+}
+
+// Slots that a device session's timers and port manager call must not crash
+// when they reach a virtual session, which has neither.
+void TestKestalSession::virtualSessionIgnoresDeviceSlots_data()
+{
+    QTest::addColumn<QByteArray>("slot");
+    QTest::newRow("ping") << QByteArray("onPingTimeout");
+    QTest::newRow("answer time-out") << QByteArray("onExpectedMessageTimeout");
+    QTest::newRow("port status") << QByteArray("onMidiConnectionStatusChanged");
+    QTest::newRow("DFU status") << QByteArray("onDfuStatusChanged");
+    QTest::newRow("DFU wait") << QByteArray("onDfuWaitPoll");
+}
+
+void TestKestalSession::virtualSessionIgnoresDeviceSlots()
+{
+    QFETCH(QByteArray, slot);
+
+    Kestal session(true, 1);
+    QSignalSpy stateChanges(&session, &Kestal::connectionStatusChange);
+    QVERIFY(QMetaObject::invokeMethod(&session, slot.constData(), Qt::DirectConnection));
+    QVERIFY(session.queuedCommands().isEmpty());
+    QCOMPARE(stateChanges.count(), 0);
+    QCOMPARE(session.kestalData->pads.size(), PadCount);
 }
 
 void TestKestalSession::testModeEvents_data()
