@@ -104,43 +104,45 @@ bool MidiManager::checkConnectedPortsStillPresent() const
 
 void MidiManager::checkKestalName()
 {
-    inPortIndex = findKestalPortIndex(Direction::Input, QStringLiteral("Input"));
-    outPortIndex = findKestalPortIndex(Direction::Output, QStringLiteral("Output"));
-    if (inPortIndex != -1 && outPortIndex != -1) {
-        qCDebug(catMidi).noquote() << "Attempt to connect to ports (in)" << inPorts.at(inPortIndex) << "and out"
-                                   << outPorts.at(outPortIndex);
-        connectToDevice();
-    } else {
+    const PortPair pair = matchingPortPair(inPorts, outPorts, acceptedNames);
+    inPortIndex = pair.input;
+    outPortIndex = pair.output;
+    if (!pair.found()) {
         disconnectFromDevice();
+        return;
     }
+    connectedDeviceName = pair.acceptedName;
+    qCDebug(catMidi).noquote() << "Input port found: " + inPorts.at(inPortIndex)
+                                      + ". Output port found: " + outPorts.at(outPortIndex)
+                                      + ". Corresponding device name from list: " + pair.acceptedName;
+    qCDebug(catMidi).noquote() << "Attempt to connect to ports (in)" << inPorts.at(inPortIndex) << "and out"
+                               << outPorts.at(outPortIndex);
+    connectToDevice();
 }
 
-int MidiManager::matchingPortIndex(const QStringList& portNames, const QList<QString>& acceptedNames,
-                                   QString* matchedName)
+namespace {
+
+int firstPortContaining(const QStringList& portNames, const QString& acceptedName)
 {
-    for (const QString& acceptedName : acceptedNames) {
-        for (int index = 0; index < portNames.size(); ++index) {
-            if (portNames.at(index).contains(acceptedName, Qt::CaseInsensitive)) {
-                if (matchedName)
-                    *matchedName = acceptedName;
-                return index;
-            }
-        }
+    for (int index = 0; index < portNames.size(); ++index) {
+        if (portNames.at(index).contains(acceptedName, Qt::CaseInsensitive))
+            return index;
     }
     return -1;
 }
 
-int MidiManager::findKestalPortIndex(Direction direction, const QString& directionText)
+} // namespace
+
+MidiManager::PortPair MidiManager::matchingPortPair(const QStringList& inputNames, const QStringList& outputNames,
+                                                    const QList<QString>& acceptedNames)
 {
-    const QStringList& names = direction == Direction::Input ? inPorts : outPorts;
-    QString acceptedName;
-    const int index = matchingPortIndex(names, acceptedNames, &acceptedName);
-    if (index == -1)
-        return -1;
-    qCDebug(catMidi).noquote() << directionText + " port found: " + names.at(index)
-                                      + ". Corresponding device name from list: " + acceptedName;
-    connectedDeviceName = acceptedName;
-    return index;
+    for (const QString& acceptedName : acceptedNames) {
+        const PortPair pair {firstPortContaining(inputNames, acceptedName),
+                             firstPortContaining(outputNames, acceptedName), acceptedName};
+        if (pair.found())
+            return pair;
+    }
+    return PortPair();
 }
 
 bool MidiManager::anyPortBanned() const

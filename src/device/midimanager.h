@@ -43,11 +43,18 @@ public:
     int inputPortIndex() const { return inPortIndex; }
     int outputPortIndex() const { return outPortIndex; }
     QString deviceName() const { return connectedDeviceName; }
-    // The port a search would take among these names: the first accepted name,
-    // in list order, that some port name contains (any letter case) picks the
-    // lowest such port. -1 when none matches; matchedName gets the accepted name.
-    static int matchingPortIndex(const QStringList& portNames, const QList<QString>& acceptedNames,
-                                 QString* matchedName = nullptr);
+    struct PortPair {
+        int input = -1;
+        int output = -1;
+        QString acceptedName;
+        bool found() const { return input != -1 && output != -1; }
+    };
+    // The pair a search would take among these names: the first accepted name,
+    // in list order, that an input name and an output name both contain (any
+    // letter case), with the lowest such port of each direction. Both ports
+    // answer to the same name, so the pair still matches it at the next poll.
+    static PortPair matchingPortPair(const QStringList& inputNames, const QStringList& outputNames,
+                                     const QList<QString>& acceptedNames);
     // The current name of a port, asked of the MIDI system; false when it cannot tell.
     bool inputPortName(int index, QString& name, QString& error) const;
     bool outputPortName(int index, QString& name, QString& error) const;
@@ -68,7 +75,6 @@ private:
 
     void getPortList();
     QStringList enumeratePorts(Direction direction);
-    int findKestalPortIndex(Direction direction, const QString& directionText);
     void checkKestalName();
     void connectToDevice();
     void disconnectFromDevice();

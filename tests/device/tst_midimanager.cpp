@@ -61,6 +61,10 @@ void TestMidiManager::choosesPortsByNamePriority_data()
         << "Kestal";
     QTest::newRow("master alone") << QStringList {"Synth", "Kestal Master In"} << QStringList {"Kestal Master Out"}
                                   << 1 << 0 << "Kestal Master";
+    // Without one name for both, the output's "Kestal Spare" and the input's
+    // "Kestal" disagreed at every poll and the pair was dropped and taken again.
+    QTest::newRow("input and output named differently") << QStringList {"USB Kestal In"}
+                                                        << QStringList {"Kestal Spare Out"} << 0 << 0 << "Kestal";
     QTest::newRow("only an input of the device") << QStringList {"Kestal Spare In"} << QStringList {"Synth"} << -1
                                                  << -1 << "";
     QTest::newRow("no device") << QStringList {"Synth"} << QStringList {"Synth"} << -1 << -1 << "";
@@ -80,6 +84,8 @@ void TestMidiManager::choosesPortsByNamePriority()
     const bool expectConnection = inIndex != -1;
     if (expectConnection) {
         QTRY_COMPARE(changes.count(), 1);
+        QTest::qWait(SettleMs);
+        QCOMPARE(changes.count(), 1);
         QCOMPARE(rig.manager->status(), int(MidiManager::PORTS_OPEN));
         QCOMPARE(rig.manager->inputPortIndex(), inIndex);
         QCOMPARE(rig.manager->outputPortIndex(), outIndex);
