@@ -83,22 +83,18 @@ public:
     Kestal(std::unique_ptr<MidiPortBackend> backend, QObject* parent = nullptr);
     ~Kestal() override;
 
-    // Appends the command with its arguments to the queue; nothing is sent at once.
+    // Appends the command with its arguments to the queue; nothing is sent at
+    // once. Returns the number by which the session tells its answer.
     template <typename... Args>
-    void constructAndSendCommand(int command, const Args&... args)
+    quint64 constructAndSendCommand(int command, const Args&... args)
     {
-        commandQueue.append(buildInternalMessage(command, args...));
+        return enqueue(buildInternalMessage(command, args...));
     }
 
-    const QList<QByteArray>& queuedCommands() const { return commandQueue; }
-    // Nothing queued, no answer awaited and no setlist records still on their
-    // way (the device sends them after the echo of their request). A setlist
-    // read cut short counts as running until the next setlist count answer.
-    bool isIdle() const
-    {
-        return commandQueue.isEmpty() && incomingMessages.isEmpty() && !waitingForAnswer
-            && setlistIndex >= setlistCount;
-    }
+    QList<QByteArray> queuedCommands() const;
+    // Nothing queued and no answer awaited. A setlist request is awaited up to
+    // the end record of its setlist, which the device sends after the echo.
+    bool isIdle() const { return commandQueue.isEmpty() && incomingMessages.isEmpty() && !waitingForAnswer; }
     // The number of setlists the device announced for the running or last read.
     int announcedSetlistCount() const { return setlistCount; }
 
@@ -181,16 +177,35 @@ private slots:
 private:
     // What the DFU detector reports, as far as the session state cares.
     enum class DfuView { NoDevice, Present, Flashing };
+    struct QueuedCommand {
+        QByteArray message;
+        quint64 id = 0;
+    };
+
+    quint64 enqueue(QByteArray message);
+    void dropQueued(const QList<int>& commands);
+    void dropConversation();
+    quint64 matchAnswer(quint8 command, const QString& payload);
+    bool answersRead(quint8 command, quint64 answered, bool belongs);
+    bool deferIfRunning(bool pending, bool& again);
+    void endRead(bool& pending, bool& again, void (Kestal::*restart)());
+    void cancelConfigurationRead();
+    void cancelPadRead();
+    void cancelSetlistRead();
+    void abandonReads();
+    void onConfigurationAnswer(quint8 command, const QString& payload, quint64 answered);
 
     void startDeviceSession(std::unique_ptr<MidiPortBackend> backend);
     void startDfuDetector();
     void processIncomingMessages();
-    void processAnswer(quint8 command, const QString& payload);
+    void processAnswer(quint8 command, const QString& payload, quint64 answered);
     void onPingAnswer(const QString& payload);
     void onSetlistCount(const QString& payload);
+    void onSetlistRecord(quint8 command, const QString& payload);
     void onSetlistEnd();
     void onButtonCount(const QString& payload);
     void onButtonRecord(const QString& payload);
+    void finishPadRead();
     void onTestModeEvent(const QString& payload);
     void onConnected();
     void onDisconnected();
@@ -212,7 +227,9 @@ private:
 
     MidiManager* midiManagerObject = nullptr;
     bool waitingForAnswer = false;
-    QList<QByteArray> commandQueue;
+    QList<QueuedCommand> commandQueue;
+    QueuedCommand outstanding; // the command sent last
+    quint64 nextCommandId = 1;
     QList<QByteArray> incomingMessages;
     QTimer* expectedMessageTimer = nullptr;
     QTimer* pingTimer = nullptr;
@@ -236,7 +253,17 @@ private:
     int pingIntervalMs = PingIntervalMs;
     int dfuWaitLimitMs = DfuWaitLimitMs;
 
-    // Reading state between the messages of a multi-message read.
+    // Reading state between the messages of a multi-message read. Each read
+    // knows the request it waits for (0: none) and takes only its answer; a
+    // read asked for while one of its kind runs is made after it.
+    quint64 configFirstRequest = 0;
+    quint64 configLastRequest = 0;
+    quint64 setlistRequest = 0;
+    quint64 padRequest = 0;
+    bool setlistReceiving = false; // between the echo of a setlist request and the setlist's end
+    bool configReadAgain = false;
+    bool setlistReadAgain = false;
+    bool padReadAgain = false;
     int setlistCount = 0;
     int setlistIndex = 0;
     QStringList setlistAnswers;
