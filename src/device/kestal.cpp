@@ -9,6 +9,8 @@
 #include <QMetaEnum>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 QString stateText(Kestal::KESTAL_STATE state)
@@ -497,9 +499,22 @@ void Kestal::onPingAnswer(const QString& payload)
     }
 }
 
+// A count as the unit announced it, kept within what a unit can hold: a
+// garbled one would otherwise drive requests for days.
+int Kestal::boundedCount(const QString& payload, int limit, const QString& what)
+{
+    const int announced = getNumberFromBuffer(payload, 0);
+    const int bounded = std::clamp(announced, 0, limit);
+    if (bounded != announced) {
+        qCWarning(catKestal).noquote()
+            << QStringLiteral("The Kestal announced %1 %2; reading %3").arg(announced).arg(what).arg(bounded);
+    }
+    return bounded;
+}
+
 void Kestal::onSetlistCount(const QString& payload)
 {
-    setlistCount = getNumberFromBuffer(payload, 0);
+    setlistCount = boundedCount(payload, MaxSetlists, QStringLiteral("setlists"));
     kestalData->setlists.clear();
     setlistIndex = 0;
     if (setlistCount > 0) {
@@ -542,7 +557,7 @@ void Kestal::onSetlistEnd()
 
 void Kestal::onButtonCount(const QString& payload)
 {
-    padCount = getNumberFromBuffer(payload, 0);
+    padCount = boundedCount(payload, MaxButtonRecords, QStringLiteral("button records"));
     kestalData->pads.clear();
     padIndex = 0;
     padAnswers.clear();

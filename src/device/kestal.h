@@ -24,6 +24,8 @@ inline constexpr int QueueIntervalMs = 5;
 // How long an update waits for the unit to reappear in DFU mode, and how often it looks.
 inline constexpr int DfuWaitLimitMs = 10000;
 inline constexpr int DfuWaitPollMs = 500;
+// The most button records a read asks for: a unit keeps 180.
+inline constexpr int MaxButtonRecords = 255;
 // Firmware 6.0.0 changed the flash layout: an update across it erases the whole chip.
 inline constexpr quint32 FlashLayoutChangeVersion = 600;
 
@@ -224,6 +226,7 @@ private:
     void endUpdate();
     void finishFlash(bool success);
     static QString commandText(int command);
+    static int boundedCount(const QString& payload, int limit, const QString& what);
 
     MidiManager* midiManagerObject = nullptr;
     bool waitingForAnswer = false;

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -143,6 +144,8 @@ private slots:
     void writeDuringReadEndsWithTheUnitsCopy_data();
     void writeDuringReadEndsWithTheUnitsCopy();
     void recordPastTimeoutIsDropped();
+    void announcedCountsAreBounded_data();
+    void announcedCountsAreBounded();
 };
 
 void TestKestalTransfer::initTestCase()
@@ -402,6 +405,43 @@ void TestKestalTransfer::recordPastTimeoutIsDropped()
     QTRY_VERIFY(kestal->isIdle());
     QCOMPARE(padChanges.count(), 1);
     QCOMPARE(describe(kestal->kestalData->pads), describe(pads));
+}
+
+void TestKestalTransfer::announcedCountsAreBounded_data()
+{
+    QTest::addColumn<int>("announced");
+    QTest::addColumn<int>("setlistRequests");
+    QTest::addColumn<int>("buttonRequests");
+
+    QTest::newRow("negative reads as none") << -1 << 0 << 0;
+    QTest::newRow("no records") << 0 << 0 << 0;
+    QTest::newRow("a hundred thousand") << 100000 << MaxSetlists << MaxButtonRecords;
+}
+
+// A garbled count must not drive requests for days.
+void TestKestalTransfer::announcedCountsAreBounded()
+{
+    QFETCH(int, announced);
+    QFETCH(int, setlistRequests);
+    QFETCH(int, buttonRequests);
+
+    SessionBench bench(20);
+    bench.device.seedDemo();
+    bench.device.announceCount(announced);
+    if (announced != 0) {
+        const QRegularExpression warning(QStringLiteral("^The Kestal announced %1 ").arg(announced));
+        QTest::ignoreMessage(QtWarningMsg, warning);
+        QTest::ignoreMessage(QtWarningMsg, warning);
+    }
+    QSignalSpy setlistChanges(bench.kestal.get(), &Kestal::setlistListChange);
+    QSignalSpy padChanges(bench.kestal.get(), &Kestal::padListChange);
+    bench.plug();
+
+    QTRY_COMPARE_WITH_TIMEOUT(setlistChanges.count(), 1, TransferTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(padChanges.count(), 1, TransferTimeoutMs);
+    QTRY_VERIFY(bench.kestal->isIdle());
+    QCOMPARE(bench.sentPayloads(Kestal::EVENT_GET_SETLISTS).size(), setlistRequests);
+    QCOMPARE(bench.sentPayloads(Kestal::EVENT_GET_BUTTON).size(), buttonRequests);
 }
 
 QTEST_GUILESS_MAIN(TestKestalTransfer)
