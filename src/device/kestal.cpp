@@ -108,7 +108,7 @@ void Kestal::processQueue()
 quint64 Kestal::enqueue(QByteArray message)
 {
     const quint64 id = nextCommandId++;
-    commandQueue.append(QueuedCommand {std::move(message), id});
+    commandQueue.append(QueuedCommand {std::move(message), id, QString()});
     return id;
 }
 
@@ -121,6 +121,12 @@ QList<QByteArray> Kestal::queuedCommands() const
     return messages;
 }
 
+void Kestal::markWriteEnd(const QString& what)
+{
+    if (!commandQueue.isEmpty())
+        commandQueue.last().endsWrite = what;
+}
+
 void Kestal::dropQueued(const QList<int>& commands)
 {
     commandQueue.removeIf([&commands](const QueuedCommand& queued) {
@@ -129,14 +135,30 @@ void Kestal::dropQueued(const QList<int>& commands)
 }
 
 // Ends the conversation: nothing queued, received or awaited goes on, and no
-// read runs.
-void Kestal::dropConversation()
+// read runs. Returns what the writes cut short were writing.
+QStringList Kestal::dropConversation()
 {
+    QStringList writes;
+    if (waitingForAnswer && !outstanding.endsWrite.isEmpty())
+        writes.append(outstanding.endsWrite);
+    for (const QueuedCommand& queued : std::as_const(commandQueue)) {
+        if (!queued.endsWrite.isEmpty())
+            writes.append(queued.endsWrite);
+    }
     waitingForAnswer = false;
     commandQueue.clear();
     incomingMessages.clear();
     expectedMessageTimer->stop();
     abandonReads();
+    return writes;
+}
+
+void Kestal::reportDroppedWrites(const QStringList& writes)
+{
+    for (const QString& what : writes) {
+        qCWarning(catKestal).noquote() << "Write of the" << what << "dropped before the unit confirmed it";
+        emit writeDropped(what);
+    }
 }
 
 void Kestal::sendNextCommand()
@@ -169,8 +191,9 @@ void Kestal::onExpectedMessageTimeout()
         return;
     qCWarning(catKestal) << "Timeout occurred, clearing command queue";
     // The dropped requests will never answer: the next ping answer asks again.
-    dropConversation();
+    const QStringList writes = dropConversation();
     emit answerTimeout();
+    reportDroppedWrites(writes);
 }
 
 void Kestal::onPingTimeout()
@@ -208,10 +231,11 @@ void Kestal::onDisconnected()
     pingTimer->stop();
     // Whatever was queued for this unit must not reach the next one plugged in,
     // and a time-out of the lost conversation must not cut the next one short.
-    dropConversation();
+    const QStringList writes = dropConversation();
     emit configurationChange();
     emit setlistListChange();
     emit padListChange();
+    reportDroppedWrites(writes);
 }
 
 void Kestal::onConnected()
@@ -633,6 +657,7 @@ void Kestal::transferConfiguration(ConfigParams config)
     }
     cancelConfigurationRead();
     constructAndSendCommand(EVENT_SET_PARAMETERS, encodeConfigRecord(config));
+    markWriteEnd(QStringLiteral("configuration"));
     retrieveConfiguration();
 }
 
@@ -647,6 +672,7 @@ void Kestal::transferPads(QList<pad> pads)
     for (int position = 0; position < pads.size(); ++position)
         constructAndSendCommand(EVENT_SET_BUTTON, encodeButtonRecord(pads.at(position), buttonIndexOfPad(position)));
     constructAndSendCommand(EVENT_SET_BUTTON_SAVE);
+    markWriteEnd(QStringLiteral("pads"));
     retrievePads();
 }
 
@@ -680,6 +706,7 @@ void Kestal::transferSetlist(QList<setlist> setlists)
         constructAndSendCommand(EVENT_SET_SETLIST_EOT, addToBuffer(QString(), position).toLatin1());
     }
     constructAndSendCommand(EVENT_SET_SETLIST_SAVE);
+    markWriteEnd(QStringLiteral("setlists"));
     retrieveSetlists();
 }
 
@@ -687,12 +714,14 @@ void Kestal::setSerialNumber(unsigned int serialNumber)
 {
     kestalData->serialNumber = serialNumber;
     constructAndSendCommand(EVENT_SET_SERIAL_NUMBER, serialNumber);
+    markWriteEnd(QStringLiteral("serial number"));
 }
 
 void Kestal::setDateCode(unsigned int dateCode)
 {
     kestalData->dateCode = dateCode;
     constructAndSendCommand(EVENT_SET_DATE_CODE, dateCode);
+    markWriteEnd(QStringLiteral("date code"));
 }
 
 void Kestal::startTestMode()

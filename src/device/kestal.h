@@ -156,6 +156,11 @@ signals:
     void testParamChange();
     // The device did not answer in time; everything queued was dropped.
     void answerTimeout();
+    // A write was dropped before the unit confirmed its last command, by a
+    // disconnection or an answer time-out: the unit may hold part of it.
+    // `what` names the data: "setlists", "pads", "configuration",
+    // "serial number" or "date code".
+    void writeDropped(QString what);
     void dfuFlashingChange(bool success);
     void dfuFlashProgress(int written, int total);
     void dfuFlashPhase(QString phase);
@@ -182,11 +187,14 @@ private:
     struct QueuedCommand {
         QByteArray message;
         quint64 id = 0;
+        QString endsWrite; // set on the last command of a write: what it writes
     };
 
     quint64 enqueue(QByteArray message);
+    void markWriteEnd(const QString& what);
     void dropQueued(const QList<int>& commands);
-    void dropConversation();
+    QStringList dropConversation();
+    void reportDroppedWrites(const QStringList& writes);
     quint64 matchAnswer(quint8 command, const QString& payload);
     bool answersRead(quint8 command, quint64 answered, bool belongs);
     bool deferIfRunning(bool pending, bool& again);

@@ -60,7 +60,7 @@ void MidiManager::portListChange()
         qCInfo(catMidi) << "Midi port list changed";
     }
     if (connected) {
-        if (!checkConnectedPortsStillPresent())
+        if (!checkConnectedPortsStillPresent() && !followMovedPorts())
             disconnectFromDevice();
         return;
     }
@@ -93,13 +93,32 @@ QStringList MidiManager::enumeratePorts(Direction direction)
     return names;
 }
 
+// The very ports that were opened, at the indices they were opened at: a port
+// of another unit that moved into the place of a removed one does not count.
 bool MidiManager::checkConnectedPortsStillPresent() const
 {
     if (inPortIndex < 0 || outPortIndex < 0 || inPortIndex >= inPorts.size() || outPortIndex >= outPorts.size())
         return false;
-    if (!inPorts.at(inPortIndex).contains(connectedDeviceName, Qt::CaseInsensitive))
+    return inPorts.at(inPortIndex) == m_openedInName && outPorts.at(outPortIndex) == m_openedOutName;
+}
+
+// The open ports listed under their names at other indices, because a device
+// listed before them came or went: the connection stays.
+bool MidiManager::followMovedPorts()
+{
+    const int movedIn = inPorts.indexOf(m_openedInName);
+    const int movedOut = outPorts.indexOf(m_openedOutName);
+    if (movedIn < 0 || movedOut < 0)
         return false;
-    return outPorts.at(outPortIndex).contains(connectedDeviceName, Qt::CaseInsensitive);
+    qCInfo(catMidi).noquote() << QStringLiteral("Ports of %1 moved from %2/%3 to %4/%5")
+                                     .arg(connectedDeviceName)
+                                     .arg(inPortIndex)
+                                     .arg(outPortIndex)
+                                     .arg(movedIn)
+                                     .arg(movedOut);
+    inPortIndex = movedIn;
+    outPortIndex = movedOut;
+    return true;
 }
 
 void MidiManager::checkKestalName()
@@ -174,6 +193,8 @@ void MidiManager::connectToDevice()
             qCInfo(catMidi) << "Connexion status = connected";
         }
         connected = true;
+        m_openedInName = inPorts.at(inPortIndex);
+        m_openedOutName = outPorts.at(outPortIndex);
         emit midiConnectionStatusChanged();
         return;
     }

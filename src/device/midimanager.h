@@ -79,6 +79,7 @@ private:
     void connectToDevice();
     void disconnectFromDevice();
     bool checkConnectedPortsStillPresent() const;
+    bool followMovedPorts();
     void setupMidiCallbacks();
     bool anyPortBanned() const;
 
@@ -94,6 +95,10 @@ private:
     QStringList previousInPorts;
     QStringList previousOutPorts;
     bool connected = false;
+    // The names of the ports opened, by which they are found again when
+    // another device's coming or going shifts the indices.
+    QString m_openedInName;
+    QString m_openedOutName;
     std::unique_ptr<QTimer> pollTimer;
     int connexionStatus = PORTS_CLOSED;
 };

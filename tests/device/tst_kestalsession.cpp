@@ -22,6 +22,8 @@ private slots:
     void unansweredCommandClearsQueueAfterTimeout();
     void disconnectionSignalsInOrderAndDropsQueue();
     void unplugSeenBySendEndsTheConversation();
+    void writeEndsConfirmedOrItsLossSignalled_data();
+    void writeEndsConfirmedOrItsLossSignalled();
     void lateFrameOfUnpluggedUnitIsIgnored_data();
     void lateFrameOfUnpluggedUnitIsIgnored();
     void forcedRecomputationSignalsWithoutStateChange();
@@ -207,6 +209,58 @@ void TestKestalSession::unplugSeenBySendEndsTheConversation()
     QTRY_COMPARE(kestal->kestalData->fwVersion, quint32(bench.device.firmwareVersion));
     QCOMPARE(bench.sentCommands().at(0), int(Kestal::EVENT_REFLASHER_PING_KESTAL_READY));
     QCOMPARE(timeouts.count(), 0);
+}
+
+void TestKestalSession::writeEndsConfirmedOrItsLossSignalled_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("a device listed before the unit goes away") << "other device gone" << true;
+    QTest::newRow("the unit is unplugged") << "unplug" << false;
+    QTest::newRow("the unit stops answering") << "silent" << false;
+}
+
+// A write must never stop half-way without a word: either the unit confirms
+// it and it is read back, or the session says it was dropped.
+void TestKestalSession::writeEndsConfirmedOrItsLossSignalled()
+{
+    QFETCH(QString, event);
+    QFETCH(bool, written);
+
+    SessionBench bench(100, ShortTimeoutMs);
+    bench.ports->setPortNames({"Synth In", "Kestal Spare In"}, {"Synth Out", "Kestal Spare Out"});
+    QTRY_COMPARE(bench.kestal->state, Kestal::SPARE);
+    QTRY_COMPARE(bench.kestal->deviceFirmwareVersion, bench.device.firmwareVersion);
+    Kestal* kestal = bench.kestal.get();
+    QSignalSpy padChanges(kestal, &Kestal::padListChange);
+    QSignalSpy dropped(kestal, &Kestal::writeDropped);
+    QSignalSpy stateChanges(kestal, &Kestal::connectionStatusChange);
+    bench.device.setAnswerDelay(1);
+    const QList<pad> pads(PadCount, makeDefaultPad(QStringLiteral("New"), GREEN));
+
+    kestal->transferPads(pads);
+    SessionBench::whenTrue([&] { return bench.sentPayloads(Kestal::EVENT_SET_BUTTON).size() >= 20; }, [&] {
+        if (event == "other device gone")
+            bench.ports->setPortNames({"Kestal Spare In"}, {"Kestal Spare Out"});
+        else if (event == "unplug")
+            bench.ports->unplug();
+        else
+            bench.device.setSilent(true);
+    });
+    if (event == "silent")
+        QTest::ignoreMessage(QtWarningMsg, "Timeout occurred, clearing command queue");
+    QTRY_VERIFY(padChanges.count() + dropped.count() >= 1);
+    QTRY_VERIFY(kestal->isIdle());
+
+    QCOMPARE(padChanges.count() > 0 && kestal->kestalData->pads.size() == PadCount, written);
+    QCOMPARE(dropped.count(), written ? 0 : 1);
+    if (!written)
+        QCOMPARE(dropped.at(0).at(0).toString(), QStringLiteral("pads"));
+    else
+        QCOMPARE(bench.device.pads().first().name, QStringLiteral("New"));
+    if (event == "other device gone")
+        QCOMPARE(stateChanges.count(), 0);
 }
 
 // A frame the unit sent just before it was unplugged can be handed over after

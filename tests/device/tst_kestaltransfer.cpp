@@ -1,14 +1,11 @@
 #include "kestaldata.h"
 #include "sessionbench.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
-#include <functional>
 #include <numeric>
 
 namespace {
@@ -111,19 +108,6 @@ KindCopies copiesOf(const QString& kind, const SessionBench& bench)
     if (kind == "pads")
         return {describe(data.pads), describe(bench.device.pads())};
     return {describe(data.config), describe(bench.device.config)};
-}
-
-// Calls the action once the condition holds, as a user's click lands between
-// two answers of a running read.
-void whenTrue(const std::function<bool()>& condition, const std::function<void()>& action)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        QVERIFY2(!clock.hasExpired(TransferTimeoutMs), "the moment for the action never came");
-        QCoreApplication::processEvents();
-    }
-    action();
 }
 
 } // namespace
@@ -350,7 +334,7 @@ void TestKestalTransfer::writeDuringReadEndsWithTheUnitsCopy()
         QList<setlist> written;
         for (int number = 0; number < 3; ++number)
             written.append(makeSetlist(number % 2 == 0 ? 0 : 3, 4, QStringLiteral("New%1").arg(number)));
-        whenTrue([&] { return kestal->kestalData->setlists.size() == readSoFar; },
+        SessionBench::whenTrue([&] { return kestal->kestalData->setlists.size() == readSoFar; },
                  [&] { kestal->transferSetlist(written); });
     } else if (kind == "pads") {
         connect(kestal, &Kestal::padListChange, kestal, snapshot);
@@ -358,7 +342,7 @@ void TestKestalTransfer::writeDuringReadEndsWithTheUnitsCopy()
         QList<pad> written;
         for (int position = 0; position < PadCount; ++position)
             written.append(makePad(position));
-        whenTrue([&] { return bench.sentPayloads(Kestal::EVENT_GET_BUTTON).size() >= readSoFar; },
+        SessionBench::whenTrue([&] { return bench.sentPayloads(Kestal::EVENT_GET_BUTTON).size() >= readSoFar; },
                  [&] { kestal->transferPads(written); });
     } else {
         connect(kestal, &Kestal::configurationChange, kestal, snapshot);

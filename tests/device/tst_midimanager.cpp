@@ -23,6 +23,8 @@ private slots:
     void choosesPortsByNamePriority_data();
     void choosesPortsByNamePriority();
     void unplugClosesPortsAndSignalsOnce();
+    void portsThatMoveKeepTheConnection_data();
+    void portsThatMoveKeepTheConnection();
     void failedOpenBansPairUntilPortListChanges_data();
     void failedOpenBansPairUntilPortListChanges();
     void sendFramesOnlyWhenConnected_data();
@@ -118,6 +120,41 @@ void TestMidiManager::unplugClosesPortsAndSignalsOnce()
     rig.ports->setPortNames({"Kestal Spare In"}, {"Kestal Spare Out"});
     QTRY_COMPARE(changes.count(), 3);
     QVERIFY(rig.manager->isConnected());
+}
+
+void TestMidiManager::portsThatMoveKeepTheConnection_data()
+{
+    QTest::addColumn<QStringList>("inputsAfter");
+    QTest::addColumn<QStringList>("outputsAfter");
+    QTest::addColumn<int>("inIndex");
+    QTest::addColumn<int>("outIndex");
+
+    QTest::newRow("a device listed before the unit goes away")
+        << QStringList {"Kestal Spare In"} << QStringList {"Kestal Spare Out"} << 0 << 0;
+    QTest::newRow("a device comes before the unit") << QStringList {"New In", "Synth", "Kestal Spare In"}
+                                                    << QStringList {"Synth", "New Out", "Kestal Spare Out"} << 2 << 2;
+}
+
+void TestMidiManager::portsThatMoveKeepTheConnection()
+{
+    QFETCH(QStringList, inputsAfter);
+    QFETCH(QStringList, outputsAfter);
+    QFETCH(int, inIndex);
+    QFETCH(int, outIndex);
+
+    Rig rig;
+    QSignalSpy changes(rig.manager.get(), &MidiManager::midiConnectionStatusChanged);
+    rig.ports->setPortNames({"Synth", "Kestal Spare In"}, {"Synth", "Kestal Spare Out"});
+    QTRY_COMPARE(changes.count(), 1);
+
+    rig.ports->setPortNames(inputsAfter, outputsAfter);
+    QTRY_COMPARE(rig.manager->inputPortIndex(), inIndex);
+    QCOMPARE(rig.manager->outputPortIndex(), outIndex);
+    QTest::qWait(SettleMs);
+    QCOMPARE(changes.count(), 1);
+    QVERIFY(rig.manager->isConnected());
+    QCOMPARE(rig.ports->openCount(Direction::Output), 1);
+    QVERIFY(rig.ports->isOpen(Direction::Output));
 }
 
 void TestMidiManager::failedOpenBansPairUntilPortListChanges_data()

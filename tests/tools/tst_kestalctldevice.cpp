@@ -245,6 +245,8 @@ void TestKestalctlDevice::unplugDuringRestoreEndsWithAMessage()
     const QString err = QString::fromLocal8Bit(progress + restore.readAllStandardError());
     QVERIFY2(restore.exitCode() == 1, qPrintable(err));
     QVERIFY2(err.contains("The Kestal was disconnected during the operation."), qPrintable(err));
+    QVERIFY2(err.contains("Writing the setlists did not complete: the Kestal may hold only part of it."),
+             qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(TestKestalctlDevice)
