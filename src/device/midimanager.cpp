@@ -78,19 +78,27 @@ QStringList MidiManager::enumeratePorts(Direction direction)
     QStringList names;
     QString error;
     int count = 0;
-    if (!backend->portCount(direction, count, error)) {
-        qCCritical(catMidi).noquote() << error;
-        return names;
-    }
-    for (int index = 0; index < count; ++index) {
-        QString name;
-        if (!backend->portName(direction, index, name, error)) {
-            qCCritical(catMidi).noquote() << error;
-            break;
+    if (backend->portCount(direction, count, error)) {
+        for (int index = 0; index < count; ++index) {
+            QString name;
+            if (!backend->portName(direction, index, name, error))
+                break;
+            names.append(name);
+            error.clear();
         }
-        names.append(name);
     }
+    reportPortError(direction, error);
     return names;
+}
+
+// The poll repeats every second: an error is logged when it first appears,
+// not again until the enumeration has worked or failed otherwise.
+void MidiManager::reportPortError(Direction direction, const QString& error)
+{
+    QString& reported = direction == Direction::Input ? m_reportedInError : m_reportedOutError;
+    if (!error.isEmpty() && error != reported)
+        qCCritical(catMidi).noquote() << error;
+    reported = error;
 }
 
 // The very ports that were opened, at the indices they were opened at: a port

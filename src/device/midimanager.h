@@ -75,6 +75,7 @@ private:
 
     void getPortList();
     QStringList enumeratePorts(Direction direction);
+    void reportPortError(Direction direction, const QString& error);
     void checkKestalName();
     void connectToDevice();
     void disconnectFromDevice();
@@ -99,6 +100,8 @@ private:
     // another device's coming or going shifts the indices.
     QString m_openedInName;
     QString m_openedOutName;
+    QString m_reportedInError;
+    QString m_reportedOutError;
     std::unique_ptr<QTimer> pollTimer;
     int connexionStatus = PORTS_CLOSED;
 };

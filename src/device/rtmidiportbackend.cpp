@@ -8,6 +8,19 @@
 #include <QMutexLocker>
 #include <QSet>
 
+#ifdef FOLVAR_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
+#ifdef FOLVAR_HAVE_JACK
+#include <jack/jack.h>
+#endif
+
+#include <cstdarg>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+
 namespace {
 
 const QString DefaultInputClientName = QStringLiteral("RtMidi Input Client");
@@ -16,6 +29,88 @@ const QString InputPortName = QStringLiteral("RtMidi Input");
 const QString OutputPortName = QStringLiteral("RtMidi Output");
 constexpr unsigned int InputQueueLimit = 100;
 const QString NoMidiApi = QStringLiteral("No MIDI API available");
+
+// The MIDI libraries print to standard error on their own, the same lines at
+// every poll. Their lines go to our log instead, each once until a port opens.
+QMutex libraryLinesLock;
+QSet<QString> libraryLinesSaid;
+
+void logLibraryLines(const char* library, const QString& text)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QMutexLocker locker(&libraryLinesLock);
+    for (const QString& line : lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || libraryLinesSaid.contains(trimmed))
+            continue;
+        libraryLinesSaid.insert(trimmed);
+        qCInfo(catMidi).noquote() << QLatin1String(library) + QLatin1String(":") << trimmed;
+    }
+}
+
+void forgetLibraryLines()
+{
+    QMutexLocker locker(&libraryLinesLock);
+    libraryLinesSaid.clear();
+}
+
+#ifdef FOLVAR_HAVE_ALSA
+void alsaMessage(const char* file, int line, const char* function, int error, const char* format, ...)
+{
+    char text[512];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    QString message = QStringLiteral("%1:%2 (%3) %4").arg(QString::fromUtf8(file)).arg(line)
+                          .arg(QString::fromUtf8(function), QString::fromLocal8Bit(text));
+    if (error != 0)
+        message += QStringLiteral(": ") + QString::fromLocal8Bit(snd_strerror(error));
+    logLibraryLines("ALSA", message);
+}
+#endif
+
+#ifdef FOLVAR_HAVE_JACK
+void jackMessage(const char* text)
+{
+    logLibraryLines("JACK", QString::fromLocal8Bit(text));
+}
+#endif
+
+void routeLibraryMessages()
+{
+    static std::once_flag routed;
+    std::call_once(routed, [] {
+        // A MIDI client must not start a sound server behind the user's back.
+        if (qEnvironmentVariableIsEmpty("JACK_NO_START_SERVER"))
+            qputenv("JACK_NO_START_SERVER", "1");
+#ifdef FOLVAR_HAVE_ALSA
+        snd_lib_error_set_handler(&alsaMessage);
+#endif
+#ifdef FOLVAR_HAVE_JACK
+        jack_set_error_function(&jackMessage);
+        jack_set_info_function(&jackMessage);
+#endif
+    });
+}
+
+// RtMidi prints the warnings of a constructor, made before any error callback
+// can be set, to std::cerr: they are taken into the log while it runs.
+template <typename Construct>
+void withRtMidiOutputLogged(Construct construct)
+{
+    std::ostringstream captured;
+    std::streambuf* previous = std::cerr.rdbuf(captured.rdbuf());
+    try {
+        construct();
+    } catch (...) {
+        std::cerr.rdbuf(previous);
+        logLibraryLines("RtMidi", QString::fromStdString(captured.str()));
+        throw;
+    }
+    std::cerr.rdbuf(previous);
+    logLibraryLines("RtMidi", QString::fromStdString(captured.str()));
+}
 
 } // namespace
 
@@ -95,24 +190,29 @@ struct RtMidiPortBackend::Data {
 
     void create(RtMidi::Api api, const QString& inputClientName, const QString& outputClientName)
     {
-        in = std::make_unique<RtMidiIn>(api, inputClientName.toStdString(), InputQueueLimit);
-        out = std::make_unique<RtMidiOut>(in->getCurrentApi(), outputClientName.toStdString());
+        withRtMidiOutputLogged([&] {
+            in = std::make_unique<RtMidiIn>(api, inputClientName.toStdString(), InputQueueLimit);
+            out = std::make_unique<RtMidiOut>(in->getCurrentApi(), outputClientName.toStdString());
+        });
     }
 
+    // A machine without an ALSA sequencer commonly has JACK: falling back to
+    // it is no fault. The port manager reports a MIDI system that cannot be used.
     void start(const QString& inputClientName, const QString& outputClientName)
     {
+        routeLibraryMessages();
         try {
             create(RtMidi::UNSPECIFIED, inputClientName, outputClientName);
         } catch (const RtMidiError& exception) {
-            qCWarning(catMidi).noquote() << "Default MIDI API unavailable:"
-                                         << QString::fromStdString(exception.getMessage()) << "- trying JACK";
+            qCInfo(catMidi).noquote() << "Default MIDI API unavailable:"
+                                      << QString::fromStdString(exception.getMessage()) << "- trying JACK";
             in.reset();
             out.reset();
             try {
                 create(RtMidi::UNIX_JACK, inputClientName, outputClientName);
             } catch (const RtMidiError& jackException) {
-                qCCritical(catMidi).noquote() << "No MIDI API could start:"
-                                              << QString::fromStdString(jackException.getMessage());
+                qCInfo(catMidi).noquote() << "No MIDI API could start:"
+                                          << QString::fromStdString(jackException.getMessage());
                 in.reset();
                 out.reset();
                 return;
@@ -145,6 +245,23 @@ RtMidiPortBackend::~RtMidiPortBackend() = default;
 bool RtMidiPortBackend::isUsable() const
 {
     return d->in && d->out;
+}
+
+bool RtMidiPortBackend::reachesMidiSystem() const
+{
+    if (!isUsable())
+        return false;
+#ifdef FOLVAR_HAVE_JACK
+    // RtMidi's JACK objects connect lazily and list no port without a server.
+    if (d->in->getCurrentApi() == RtMidi::UNIX_JACK) {
+        jack_status_t status {};
+        jack_client_t* probe = jack_client_open("folvar-probe", JackNoStartServer, &status);
+        if (!probe)
+            return false;
+        jack_client_close(probe);
+    }
+#endif
+    return true;
 }
 
 QString RtMidiPortBackend::apiName() const
@@ -181,6 +298,7 @@ bool RtMidiPortBackend::openPort(Direction direction, int index, QString& error)
     if (opened) {
         QMutexLocker locker(&d->errorLock);
         d->warningsSeen.clear();
+        forgetLibraryLines();
     }
     return opened;
 }

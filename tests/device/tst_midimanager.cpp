@@ -14,6 +14,14 @@ const QList<QString> AcceptedNames = {QStringLiteral("Kestal Spare"), QStringLit
 constexpr int PollMs = 5;
 constexpr int SettleMs = 60;
 
+QStringList loggedCriticals;
+
+void collectCriticals(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg)
+        loggedCriticals.append(message);
+}
+
 } // namespace
 
 class TestMidiManager : public QObject {
@@ -30,6 +38,7 @@ private slots:
     void sendFramesOnlyWhenConnected_data();
     void sendFramesOnlyWhenConnected();
     void receivedMessagesAreHandedOn();
+    void enumerationErrorLoggedOncePerChange();
 
 private:
     struct Rig {
@@ -244,6 +253,26 @@ void TestMidiManager::receivedMessagesAreHandedOn()
     rig.manager->sendMidiMessage(QByteArray::fromHex("F03B"));
     QCOMPARE(received.count(), 1);
     QCOMPARE(received.at(0).at(0).toByteArray(), QByteArray::fromHex("F0413B3535333CF7"));
+}
+
+// The poll runs every second for as long as the program does: an error that
+// stays must not fill the log.
+void TestMidiManager::enumerationErrorLoggedOncePerChange()
+{
+    Rig rig;
+    loggedCriticals.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectCriticals);
+    rig.ports->setEnumerationError(QStringLiteral("No MIDI API available"));
+    QTest::qWait(20 * PollMs);
+    const QStringList once = loggedCriticals;
+    rig.ports->setEnumerationError(QString());
+    QTest::qWait(4 * PollMs);
+    rig.ports->setEnumerationError(QStringLiteral("No MIDI API available"));
+    QTest::qWait(4 * PollMs);
+    qInstallMessageHandler(previous);
+
+    QCOMPARE(once, QStringList(2, QStringLiteral("No MIDI API available")));
+    QCOMPARE(loggedCriticals, QStringList(4, QStringLiteral("No MIDI API available")));
 }
 
 QTEST_GUILESS_MAIN(TestMidiManager)

@@ -31,7 +31,7 @@ DeviceLink::DeviceLink(QObject* parent)
 bool DeviceLink::connectUnit()
 {
     auto backend = std::make_unique<RtMidiPortBackend>();
-    if (!backend->isUsable()) {
+    if (!backend->reachesMidiSystem()) {
         Console::printError(QString::fromLatin1(NoMidiSystemMessage));
         return false;
     }

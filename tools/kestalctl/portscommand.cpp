@@ -59,7 +59,7 @@ QString PortsCommand::chosenPair(const QStringList& inputs, const QStringList& o
 int PortsCommand::run(const CommandArguments& /*arguments*/)
 {
     RtMidiPortBackend backend;
-    if (!backend.isUsable()) {
+    if (!backend.reachesMidiSystem()) {
         Console::printError(QString::fromLatin1(NoMidiSystemMessage));
         return ExitFailure;
     }
