@@ -1,6 +1,7 @@
 #include "rtmidiportbackend.h"
 
 #include "logcategories.h"
+#include "midierrorlatch.h"
 
 #include <rtmidi/RtMidi.h>
 
@@ -118,9 +119,7 @@ struct RtMidiPortBackend::Data {
     std::unique_ptr<RtMidiIn> in;
     std::unique_ptr<RtMidiOut> out;
     MessageHandler handler;
-    QMutex errorLock;
-    QString reportedError;
-    QSet<QString> warningsSeen; // said once until a port opens again
+    MidiErrorLatch errors;
 
     ~Data()
     {
@@ -134,14 +133,6 @@ struct RtMidiPortBackend::Data {
         return direction == Direction::Input ? static_cast<RtMidi*>(in.get()) : static_cast<RtMidi*>(out.get());
     }
 
-    QString takeReportedError()
-    {
-        QMutexLocker locker(&errorLock);
-        QString taken;
-        taken.swap(reportedError);
-        return taken;
-    }
-
     // Runs one RtMidi call; false with the error's text when no MIDI API
     // started, or when the call threw or reported an error.
     template <typename Call>
@@ -151,14 +142,14 @@ struct RtMidiPortBackend::Data {
             error = NoMidiApi;
             return false;
         }
-        takeReportedError();
+        errors.begin();
         try {
             call();
         } catch (const RtMidiError& exception) {
             error = QString::fromStdString(exception.getMessage());
             return false;
         }
-        const QString reported = takeReportedError();
+        const QString reported = errors.take();
         if (reported.isEmpty())
             return true;
         error = reported;
@@ -169,15 +160,11 @@ struct RtMidiPortBackend::Data {
     {
         const QString message = QString::fromStdString(text);
         auto* data = static_cast<Data*>(userData);
-        QMutexLocker locker(&data->errorLock);
-        if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING) {
-            // The port poll repeats the same calls every second: say each once.
-            if (!data->warningsSeen.contains(message))
-                qCWarning(catMidi).noquote() << "RtMidi:" << message;
-            data->warningsSeen.insert(message);
-            return;
-        }
-        data->reportedError = message;
+        // The port poll repeats the same calls every second: a warning is said once.
+        if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING)
+            data->errors.reportWarning(message);
+        else
+            data->errors.reportError(message);
     }
 
     static void onMessage(double, std::vector<unsigned char>* message, void* userData)
@@ -296,8 +283,7 @@ bool RtMidiPortBackend::openPort(Direction direction, int index, QString& error)
         return false;
     }
     if (opened) {
-        QMutexLocker locker(&d->errorLock);
-        d->warningsSeen.clear();
+        d->errors.forgetWarnings();
         forgetLibraryLines();
     }
     return opened;
