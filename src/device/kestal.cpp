@@ -52,7 +52,10 @@ Kestal::~Kestal()
 void Kestal::startDeviceSession(std::unique_ptr<MidiPortBackend> backend)
 {
     midiManagerObject = new MidiManager(acceptedDeviceNames(), std::move(backend), this);
-    connect(midiManagerObject, &MidiManager::midiMessageReceived, this, &Kestal::onMidiMessageReceived);
+    // Always through the event loop, even from ports on this thread: the
+    // answer is processed, and the next command sent, outside the send.
+    connect(midiManagerObject, &MidiManager::midiMessageReceived, this, &Kestal::onMidiMessageReceived,
+            Qt::QueuedConnection);
     connect(midiManagerObject, &MidiManager::midiConnectionStatusChanged, this,
             &Kestal::onMidiConnectionStatusChanged);
 
@@ -95,6 +98,9 @@ void Kestal::onMidiMessageReceived(QByteArray message)
     if (portType == DISCONNECTED)
         return;
     incomingMessages.append(message);
+    // The unit sets the pace: the next command leaves as soon as this answer
+    // is processed, not at the next tick of the queue timer.
+    processQueue();
 }
 
 void Kestal::processQueue()
