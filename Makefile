@@ -1,9 +1,11 @@
-# Everything a fresh Debian 12 machine needs: `make run` and `make test`.
+# Everything a fresh Debian 12 machine needs: `make run`, `make test` and `make bench`.
 BUILD_DIR ?= build
+# Optimised code with debug information, for the program, the tests and the benchmark alike.
+BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DFOLVAR_WERROR=ON
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test bench clean
 
 all: build
 
@@ -11,7 +13,7 @@ deps:
 	scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
@@ -21,6 +23,10 @@ run: build
 
 test: build
 	scripts/run-tests.sh $(BUILD_DIR)
+
+# Figures of the device link, against kestal-sim on private JACK servers.
+bench: build
+	scripts/run-bench.sh $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)
