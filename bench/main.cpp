@@ -53,21 +53,22 @@ void printMeasure(const QString& setting, const QString& name, const LinkBench::
 double medianRawRoundTrip()
 {
     RtMidiPortBackend ports(QStringLiteral("folvar-bench in"), QStringLiteral("folvar-bench out"));
-    QStringList inputs;
-    QStringList outputs;
+    const auto names = [&ports](MidiPortBackend::Direction direction) {
+        QStringList listed;
+        QString ignored;
+        int count = 0;
+        ports.portCount(direction, count, ignored);
+        for (int index = 0; index < count; ++index) {
+            QString name;
+            ports.portName(direction, index, name, ignored);
+            listed << name;
+        }
+        return listed;
+    };
+    const MidiManager::PortPair pair = MidiManager::matchingPortPair(
+        names(MidiPortBackend::Direction::Input), names(MidiPortBackend::Direction::Output),
+        Kestal::acceptedDeviceNames());
     QString error;
-    int count = 0;
-    for (int index = 0; ports.portCount(MidiPortBackend::Direction::Input, count, error) && index < count; ++index) {
-        QString name;
-        ports.portName(MidiPortBackend::Direction::Input, index, name, error);
-        inputs << name;
-    }
-    for (int index = 0; ports.portCount(MidiPortBackend::Direction::Output, count, error) && index < count; ++index) {
-        QString name;
-        ports.portName(MidiPortBackend::Direction::Output, index, name, error);
-        outputs << name;
-    }
-    const MidiManager::PortPair pair = MidiManager::matchingPortPair(inputs, outputs, Kestal::acceptedDeviceNames());
     QSemaphore answered;
     ports.setMessageHandler([&answered](const QByteArray&) { answered.release(); });
     if (!pair.found() || !ports.openPort(MidiPortBackend::Direction::Input, pair.input, error)
