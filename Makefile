@@ -1,9 +1,11 @@
-# Everything a fresh Debian 12 machine needs: `make run` and `make test`.
+# Everything a fresh Debian 12 machine needs: `make run`, `make test` and `make bench`.
 BUILD_DIR ?= build
+# Optimised code with debug information, for the program, the tests and the benchmark alike.
+BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DFOLVAR_WERROR=ON
 
-.PHONY: all deps configure build run test demo bench-window clean
+.PHONY: all deps configure build run test demo bench bench-window clean
 
 all: build
 
@@ -11,7 +13,7 @@ deps:
 	scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
@@ -22,18 +24,20 @@ run: build
 test: build
 	scripts/run-tests.sh $(BUILD_DIR)
 
-# The demo and the window benchmark run an optimised build.
-OPTIMISED = -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Figures of the device link, against kestal-sim on private JACK servers, then the window's.
+bench: build
+	scripts/run-bench.sh $(BUILD_DIR)
+	$(BUILD_DIR)/bin/folvar-window-bench
 
-demo: deps
-	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) $(OPTIMISED)
-	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target folvar-configurator kestal-sim folvar-programmer-standin
-	scripts/demo.sh $(BUILD_DIR)
-
-bench-window: deps
-	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) $(OPTIMISED)
+# The window's figures alone.
+bench-window: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target folvar-window-bench
 	$(BUILD_DIR)/bin/folvar-window-bench
+
+# The window against a simulated demo Kestal on a private JACK server.
+demo: configure
+	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target folvar-configurator kestal-sim folvar-programmer-standin
+	scripts/demo.sh $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-    librtmidi-dev zlib1g-dev
+    librtmidi-dev libasound2-dev zlib1g-dev
     jackd2 libjack-jackd2-dev
     poppler-utils xvfb xauth fonts-dejavu-core
 )

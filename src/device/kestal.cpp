@@ -9,6 +9,8 @@
 #include <QMetaEnum>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 QString stateText(Kestal::KESTAL_STATE state)
@@ -50,7 +52,10 @@ Kestal::~Kestal()
 void Kestal::startDeviceSession(std::unique_ptr<MidiPortBackend> backend)
 {
     midiManagerObject = new MidiManager(acceptedDeviceNames(), std::move(backend), this);
-    connect(midiManagerObject, &MidiManager::midiMessageReceived, this, &Kestal::onMidiMessageReceived);
+    // Always through the event loop, even from ports on this thread: the
+    // answer is processed, and the next command sent, outside the send.
+    connect(midiManagerObject, &MidiManager::midiMessageReceived, this, &Kestal::onMidiMessageReceived,
+            Qt::QueuedConnection);
     connect(midiManagerObject, &MidiManager::midiConnectionStatusChanged, this,
             &Kestal::onMidiConnectionStatusChanged);
 
@@ -93,6 +98,9 @@ void Kestal::onMidiMessageReceived(QByteArray message)
     if (portType == DISCONNECTED)
         return;
     incomingMessages.append(message);
+    // The unit sets the pace: the next command leaves as soon as this answer
+    // is processed, not at the next tick of the queue timer.
+    processQueue();
 }
 
 void Kestal::processQueue()
@@ -103,11 +111,68 @@ void Kestal::processQueue()
         sendNextCommand();
 }
 
+quint64 Kestal::enqueue(QByteArray message)
+{
+    const quint64 id = nextCommandId++;
+    commandQueue.append(QueuedCommand {std::move(message), id, QString()});
+    return id;
+}
+
+QList<QByteArray> Kestal::queuedCommands() const
+{
+    QList<QByteArray> messages;
+    messages.reserve(commandQueue.size());
+    for (const QueuedCommand& command : commandQueue)
+        messages.append(command.message);
+    return messages;
+}
+
+void Kestal::markWriteEnd(const QString& what)
+{
+    if (!commandQueue.isEmpty())
+        commandQueue.last().endsWrite = what;
+}
+
+void Kestal::dropQueued(const QList<int>& commands)
+{
+    commandQueue.removeIf([&commands](const QueuedCommand& queued) {
+        return !queued.message.isEmpty() && commands.contains(static_cast<quint8>(queued.message.at(0)));
+    });
+}
+
+// Ends the conversation: nothing queued, received or awaited goes on, and no
+// read runs. Returns what the writes cut short were writing.
+QStringList Kestal::dropConversation()
+{
+    QStringList writes;
+    if (waitingForAnswer && !outstanding.endsWrite.isEmpty())
+        writes.append(outstanding.endsWrite);
+    for (const QueuedCommand& queued : std::as_const(commandQueue)) {
+        if (!queued.endsWrite.isEmpty())
+            writes.append(queued.endsWrite);
+    }
+    waitingForAnswer = false;
+    commandQueue.clear();
+    incomingMessages.clear();
+    expectedMessageTimer->stop();
+    abandonReads();
+    return writes;
+}
+
+void Kestal::reportDroppedWrites(const QStringList& writes)
+{
+    for (const QString& what : writes) {
+        qCWarning(catKestal).noquote() << "Write of the" << what << "dropped before the unit confirmed it";
+        emit writeDropped(what);
+    }
+}
+
 void Kestal::sendNextCommand()
 {
     if (!midiManagerObject || commandQueue.isEmpty() || waitingForAnswer)
         return;
-    QByteArray message = commandQueue.takeFirst();
+    outstanding = commandQueue.takeFirst();
+    QByteArray message = outstanding.message;
     if (message.isEmpty())
         return;
     expectedCommand = static_cast<quint8>(message.at(0));
@@ -128,26 +193,27 @@ void Kestal::sendNextCommand()
 
 void Kestal::onExpectedMessageTimeout()
 {
+    if (isVirtual)
+        return;
     qCWarning(catKestal) << "Timeout occurred, clearing command queue";
-    waitingForAnswer = false;
-    incomingMessages.clear();
-    commandQueue.clear();
-    expectedMessageTimer->stop();
-    // The dropped requests will never answer: let the next ping answer ask again.
-    configRetrievalPending = false;
-    padRetrievalPending = false;
-    setlistRetrievalPending = false;
+    // The dropped requests will never answer: the next ping answer asks again.
+    const QStringList writes = dropConversation();
     emit answerTimeout();
+    reportDroppedWrites(writes);
 }
 
 void Kestal::onPingTimeout()
 {
+    if (isVirtual)
+        return;
     constructAndSendCommand(EVENT_REFLASHER_PING_KESTAL_READY, firmwareVersionReceived ? 0 : 1);
     pingTimer->start(pingIntervalMs);
 }
 
 void Kestal::onMidiConnectionStatusChanged()
 {
+    if (isVirtual)
+        return;
     qCDebug(catKestal) << "MIDI connexion status changed...";
     if (midiManagerObject->status() >= MidiManager::PORTS_CLOSED) {
         onDisconnected();
@@ -167,24 +233,19 @@ void Kestal::onDisconnected()
     portType = DISCONNECTED;
     portName.clear();
     kestalData->clearData();
-    waitingForAnswer = false;
     firmwareVersionReceived = false;
     // Only a unit leaving for the update's own DFU request is known to be the
     // one that shows up in DFU mode; any other may come back as another unit.
     if (!dfuRequested)
         deviceFirmwareVersion = -1;
-    configRetrievalPending = false;
-    padRetrievalPending = false;
-    setlistRetrievalPending = false;
     pingTimer->stop();
     // Whatever was queued for this unit must not reach the next one plugged in,
     // and a time-out of the lost conversation must not cut the next one short.
-    commandQueue.clear();
-    incomingMessages.clear();
-    expectedMessageTimer->stop();
+    const QStringList writes = dropConversation();
     emit configurationChange();
     emit setlistListChange();
     emit padListChange();
+    reportDroppedWrites(writes);
 }
 
 void Kestal::onConnected()
@@ -228,35 +289,87 @@ void Kestal::recomputeState(bool force)
     }
 }
 
+bool Kestal::deferIfRunning(bool pending, bool& again)
+{
+    if (pending)
+        again = true;
+    return pending;
+}
+
+void Kestal::endRead(bool& pending, bool& again, void (Kestal::*restart)())
+{
+    pending = false;
+    if (!again)
+        return;
+    again = false;
+    (this->*restart)();
+}
+
 void Kestal::retrieveConfiguration()
 {
-    if (configRetrievalPending)
+    if (deferIfRunning(configRetrievalPending, configReadAgain))
         return;
     qCDebug(catKestal) << "Config retrieval function called";
-    constructAndSendCommand(EVENT_GET_FW_VERSION);
+    configFirstRequest = constructAndSendCommand(EVENT_GET_FW_VERSION);
     constructAndSendCommand(EVENT_GET_SERIAL_NUMBER);
     constructAndSendCommand(EVENT_GET_DATE_CODE);
     constructAndSendCommand(EVENT_GET_HW_VERSION);
-    constructAndSendCommand(EVENT_GET_PARAMETERS);
+    configLastRequest = constructAndSendCommand(EVENT_GET_PARAMETERS);
     configRetrievalPending = true;
 }
 
 void Kestal::retrieveSetlists()
 {
-    if (setlistRetrievalPending)
+    if (deferIfRunning(setlistRetrievalPending, setlistReadAgain))
         return;
     qCDebug(catKestal) << "Setlist retrieval function called";
-    constructAndSendCommand(EVENT_GET_SETLIST_NUMBER);
+    setlistRequest = constructAndSendCommand(EVENT_GET_SETLIST_NUMBER);
     setlistRetrievalPending = true;
 }
 
 void Kestal::retrievePads()
 {
-    if (padRetrievalPending)
+    if (deferIfRunning(padRetrievalPending, padReadAgain))
         return;
     qCDebug(catKestal) << "Pad retrieval function called";
-    constructAndSendCommand(EVENT_GET_BUTTON_NUMBER);
+    padRequest = constructAndSendCommand(EVENT_GET_BUTTON_NUMBER);
     padRetrievalPending = true;
+}
+
+// A write replaces what a running read of its kind would show: the read
+// stops, and the write's own read-back follows it.
+void Kestal::cancelConfigurationRead()
+{
+    dropQueued({EVENT_GET_FW_VERSION, EVENT_GET_SERIAL_NUMBER, EVENT_GET_DATE_CODE, EVENT_GET_HW_VERSION,
+                EVENT_GET_PARAMETERS});
+    configFirstRequest = 0;
+    configLastRequest = 0;
+    configRetrievalPending = false;
+    configReadAgain = false;
+}
+
+void Kestal::cancelPadRead()
+{
+    dropQueued({EVENT_GET_BUTTON_NUMBER, EVENT_GET_BUTTON});
+    padRequest = 0;
+    padRetrievalPending = false;
+    padReadAgain = false;
+}
+
+void Kestal::cancelSetlistRead()
+{
+    dropQueued({EVENT_GET_SETLIST_NUMBER, EVENT_GET_SETLISTS});
+    setlistRequest = 0;
+    setlistReceiving = false;
+    setlistRetrievalPending = false;
+    setlistReadAgain = false;
+}
+
+void Kestal::abandonReads()
+{
+    cancelConfigurationRead();
+    cancelPadRead();
+    cancelSetlistRead();
 }
 
 void Kestal::processIncomingMessages()
@@ -265,34 +378,102 @@ void Kestal::processIncomingMessages()
     const std::optional<ReceivedFrame> frame = parseReceivedFrame(message);
     if (!frame)
         return;
-    // Only a command still waiting is answered: test-mode events that follow the
-    // test-mode echo carry the same code but end no wait.
-    if (waitingForAnswer && frame->command == expectedCommand) {
-        waitingForAnswer = false;
-        expectedMessageTimer->stop();
-        qCInfo(catKestal).noquote() << QStringLiteral("Expected command received: %1").arg(commandText(frame->command));
-    }
-    processAnswer(frame->command, frame->payload);
+    processAnswer(frame->command, frame->payload, matchAnswer(frame->command, frame->payload));
 }
 
-void Kestal::processAnswer(quint8 command, const QString& payload)
+// The number of the request this frame answers; 0 when it answers none (a
+// late, repeated or unrequested frame, or a test-mode event after the echo
+// that started test mode).
+quint64 Kestal::matchAnswer(quint8 command, const QString& payload)
+{
+    if (!waitingForAnswer || command != expectedCommand)
+        return 0;
+    // A button record names its index: one that answers an earlier request
+    // (late after a time-out, or repeated) does not take this one's place.
+    if (command == EVENT_GET_BUTTON
+        && getNumberFromBuffer(payload, 0) != getNumberFromBuffer(QString::fromLatin1(outstanding.message.mid(1)), 0))
+        return 0;
+    qCInfo(catKestal).noquote() << QStringLiteral("Expected command received: %1").arg(commandText(command));
+    if (command == EVENT_GET_SETLISTS) {
+        // The setlist itself follows its echo: the request is answered at its end record.
+        expectedCommand = EVENT_GET_SETLIST_EOT;
+        expectedMessageTimer->start(answerTimeoutMs);
+        return outstanding.id;
+    }
+    waitingForAnswer = false;
+    expectedMessageTimer->stop();
+    return outstanding.id;
+}
+
+// Whether a frame is the answer its read waits for; one that is not is dropped.
+bool Kestal::answersRead(quint8 command, quint64 answered, bool belongs)
+{
+    if (answered != 0 && belongs)
+        return true;
+    qCDebug(catKestal).noquote() << QStringLiteral("Dropped %1: no running read waits for it").arg(commandText(command));
+    return false;
+}
+
+void Kestal::processAnswer(quint8 command, const QString& payload, quint64 answered)
 {
     switch (command) {
     case EVENT_REFLASHER_PING_KESTAL_READY:
-        onPingAnswer(payload);
+        if (answersRead(command, answered, true))
+            onPingAnswer(payload);
+        break;
+    case EVENT_GET_SETLISTS:
+        if (answersRead(command, answered, answered == setlistRequest)) {
+            setlistReceiving = true;
+            setlistAnswers.clear();
+        }
         break;
     case EVENT_GET_SETLIST_NAME:
-        setlistAnswers = QStringList { QString::number(setlistIndex), payload };
-        break;
     case EVENT_GET_SETLIST_TRACK:
-        setlistAnswers.append(payload);
+        onSetlistRecord(command, payload);
         break;
     case EVENT_GET_SETLIST_EOT:
-        onSetlistEnd();
+        if (answersRead(command, answered, setlistReceiving && answered == setlistRequest))
+            onSetlistEnd();
         break;
     case EVENT_GET_SETLIST_NUMBER:
-        onSetlistCount(payload);
+        if (answersRead(command, answered, answered == setlistRequest))
+            onSetlistCount(payload);
         break;
+    case EVENT_GET_PARAMETERS:
+    case EVENT_GET_SERIAL_NUMBER:
+    case EVENT_GET_FW_VERSION:
+    case EVENT_GET_HW_VERSION:
+    case EVENT_GET_DATE_CODE:
+        onConfigurationAnswer(command, payload, answered);
+        break;
+    case EVENT_SET_PARAMETERS:
+    case EVENT_SET_SERIAL_NUMBER:
+    case EVENT_SET_DATE_CODE:
+        if (answered != 0)
+            emit configurationChange();
+        break;
+    case EVENT_GET_BUTTON_NUMBER:
+        if (answersRead(command, answered, answered == padRequest))
+            onButtonCount(payload);
+        break;
+    case EVENT_GET_BUTTON:
+        if (answersRead(command, answered, answered == padRequest))
+            onButtonRecord(payload);
+        break;
+    case EVENT_TEST_MODE:
+        onTestModeEvent(payload);
+        break;
+    default:
+        break;
+    }
+}
+
+void Kestal::onConfigurationAnswer(quint8 command, const QString& payload, quint64 answered)
+{
+    if (!answersRead(command, answered, answered >= configFirstRequest && answered <= configLastRequest))
+        return;
+    const quint32 number = static_cast<quint32>(getNumberFromBuffer(payload, 0));
+    switch (command) {
     case EVENT_GET_PARAMETERS: {
         const ConfigParams config = decodeConfigRecord(payload);
         kestalData->config = config;
@@ -302,49 +483,33 @@ void Kestal::processAnswer(quint8 command, const QString& payload)
                                            .arg(config.brightness)
                                            .arg(config.mode)
                                            .arg(config.midiIn ? 1 : 0);
-        configRetrievalPending = false;
-        emit configurationChange();
         break;
     }
     case EVENT_GET_SERIAL_NUMBER:
-        kestalData->serialNumber = static_cast<quint32>(getNumberFromBuffer(payload, 0));
-        qCInfo(catKestal).noquote() << QStringLiteral("Serial number received: %1").arg(kestalData->serialNumber);
-        emit configurationChange();
+        kestalData->serialNumber = number;
+        qCInfo(catKestal).noquote() << QStringLiteral("Serial number received: %1").arg(number);
         break;
     case EVENT_GET_FW_VERSION:
         deviceFirmwareVersion = getNumberFromBuffer(payload, 0);
-        kestalData->fwVersion = static_cast<quint32>(deviceFirmwareVersion);
+        kestalData->fwVersion = number;
         qCInfo(catKestal).noquote() << QStringLiteral("Firmware version received: %1").arg(deviceFirmwareVersion);
         firmwareVersionReceived = true;
-        emit configurationChange();
         break;
     case EVENT_GET_HW_VERSION:
-        kestalData->hwVersion = static_cast<quint32>(getNumberFromBuffer(payload, 0));
-        qCInfo(catKestal).noquote() << QStringLiteral("Hardware version received: %1").arg(kestalData->hwVersion);
-        emit configurationChange();
-        break;
-    case EVENT_GET_DATE_CODE:
-        kestalData->dateCode = static_cast<quint32>(getNumberFromBuffer(payload, 0));
-        qCInfo(catKestal).noquote() << QStringLiteral("Date Code version received: %1").arg(kestalData->dateCode);
-        emit configurationChange();
-        break;
-    case EVENT_SET_PARAMETERS:
-    case EVENT_SET_SERIAL_NUMBER:
-    case EVENT_SET_DATE_CODE:
-        emit configurationChange();
-        break;
-    case EVENT_GET_BUTTON_NUMBER:
-        onButtonCount(payload);
-        break;
-    case EVENT_GET_BUTTON:
-        onButtonRecord(payload);
-        break;
-    case EVENT_TEST_MODE:
-        onTestModeEvent(payload);
+        kestalData->hwVersion = number;
+        qCInfo(catKestal).noquote() << QStringLiteral("Hardware version received: %1").arg(number);
         break;
     default:
+        kestalData->dateCode = number;
+        qCInfo(catKestal).noquote() << QStringLiteral("Date Code version received: %1").arg(number);
         break;
     }
+    emit configurationChange();
+    if (answered != configLastRequest)
+        return;
+    configFirstRequest = 0;
+    configLastRequest = 0;
+    endRead(configRetrievalPending, configReadAgain, &Kestal::retrieveConfiguration);
 }
 
 void Kestal::onPingAnswer(const QString& payload)
@@ -368,44 +533,73 @@ void Kestal::onPingAnswer(const QString& payload)
     }
 }
 
+// A count as the unit announced it, kept within what a unit can hold: a
+// garbled one would otherwise drive requests for days.
+int Kestal::boundedCount(const QString& payload, int limit, const QString& what)
+{
+    const int announced = getNumberFromBuffer(payload, 0);
+    const int bounded = std::clamp(announced, 0, limit);
+    if (bounded != announced) {
+        qCWarning(catKestal).noquote()
+            << QStringLiteral("The Kestal announced %1 %2; reading %3").arg(announced).arg(what).arg(bounded);
+    }
+    return bounded;
+}
+
 void Kestal::onSetlistCount(const QString& payload)
 {
-    setlistCount = getNumberFromBuffer(payload, 0);
+    setlistCount = boundedCount(payload, MaxSetlists, QStringLiteral("setlists"));
     kestalData->setlists.clear();
     setlistIndex = 0;
-    setlistRetrievalPending = false;
     if (setlistCount > 0) {
-        constructAndSendCommand(EVENT_GET_SETLISTS, 0);
+        setlistRequest = constructAndSendCommand(EVENT_GET_SETLISTS, 0);
         return;
     }
     // A unit without setlists (after an empty transfer, say) must not go on
     // showing the ones it held before.
+    setlistRequest = 0;
     emit setlistListChange();
+    endRead(setlistRetrievalPending, setlistReadAgain, &Kestal::retrieveSetlists);
+}
+
+void Kestal::onSetlistRecord(quint8 command, const QString& payload)
+{
+    if (!setlistReceiving) {
+        qCDebug(catKestal).noquote() << QStringLiteral("Dropped %1: no setlist is being received").arg(commandText(command));
+        return;
+    }
+    if (command == EVENT_GET_SETLIST_NAME)
+        setlistAnswers = QStringList {QString::number(setlistIndex), payload};
+    else
+        setlistAnswers.append(payload);
 }
 
 void Kestal::onSetlistEnd()
 {
+    setlistReceiving = false;
     setlistIndex += 1;
-    if (setlistIndex < setlistCount)
-        constructAndSendCommand(EVENT_GET_SETLISTS, setlistIndex);
     fillSetlistList(setlistAnswers);
     setlistAnswers.clear();
-    if (setlistIndex == setlistCount)
-        emit setlistListChange();
+    if (setlistIndex < setlistCount) {
+        setlistRequest = constructAndSendCommand(EVENT_GET_SETLISTS, setlistIndex);
+        return;
+    }
+    setlistRequest = 0;
+    emit setlistListChange();
+    endRead(setlistRetrievalPending, setlistReadAgain, &Kestal::retrieveSetlists);
 }
 
 void Kestal::onButtonCount(const QString& payload)
 {
-    padCount = getNumberFromBuffer(payload, 0);
+    padCount = boundedCount(payload, MaxButtonRecords, QStringLiteral("button records"));
     kestalData->pads.clear();
     padIndex = 0;
     padAnswers.clear();
     if (padCount > 0) {
-        constructAndSendCommand(EVENT_GET_BUTTON, 0);
+        padRequest = constructAndSendCommand(EVENT_GET_BUTTON, 0);
         return;
     }
-    padRetrievalPending = false;
-    emit padListChange();
+    finishPadRead();
 }
 
 void Kestal::onButtonRecord(const QString& payload)
@@ -413,12 +607,18 @@ void Kestal::onButtonRecord(const QString& payload)
     padAnswers.append(payload);
     padIndex += 1;
     if (padIndex < padCount) {
-        constructAndSendCommand(EVENT_GET_BUTTON, padIndex);
+        padRequest = constructAndSendCommand(EVENT_GET_BUTTON, padIndex);
         return;
     }
     fillPadList(padAnswers);
+    finishPadRead();
+}
+
+void Kestal::finishPadRead()
+{
+    padRequest = 0;
     emit padListChange();
-    padRetrievalPending = false;
+    endRead(padRetrievalPending, padReadAgain, &Kestal::retrievePads);
 }
 
 void Kestal::onTestModeEvent(const QString& payload)
@@ -465,7 +665,9 @@ void Kestal::transferConfiguration(ConfigParams config)
         emit configurationChange();
         return;
     }
+    cancelConfigurationRead();
     constructAndSendCommand(EVENT_SET_PARAMETERS, encodeConfigRecord(config));
+    markWriteEnd(QStringLiteral("configuration"));
     retrieveConfiguration();
 }
 
@@ -476,9 +678,11 @@ void Kestal::transferPads(QList<pad> pads)
         emit padListChange();
         return;
     }
+    cancelPadRead();
     for (int position = 0; position < pads.size(); ++position)
         constructAndSendCommand(EVENT_SET_BUTTON, encodeButtonRecord(pads.at(position), buttonIndexOfPad(position)));
     constructAndSendCommand(EVENT_SET_BUTTON_SAVE);
+    markWriteEnd(QStringLiteral("pads"));
     retrievePads();
 }
 
@@ -501,6 +705,7 @@ void Kestal::transferSetlist(QList<setlist> setlists)
     }
     if (setlists.size() > MaxSetlists - 1)
         qWarning() << "Limiting number of setlist transferred to Kestal";
+    cancelSetlistRead();
     constructAndSendCommand(EVENT_SET_SETLIST_ERASE_ALL);
     const int sent = std::min(static_cast<int>(setlists.size()), MaxSetlists);
     for (int position = 0; position < sent; ++position) {
@@ -511,6 +716,7 @@ void Kestal::transferSetlist(QList<setlist> setlists)
         constructAndSendCommand(EVENT_SET_SETLIST_EOT, addToBuffer(QString(), position).toLatin1());
     }
     constructAndSendCommand(EVENT_SET_SETLIST_SAVE);
+    markWriteEnd(QStringLiteral("setlists"));
     retrieveSetlists();
 }
 
@@ -518,12 +724,14 @@ void Kestal::setSerialNumber(unsigned int serialNumber)
 {
     kestalData->serialNumber = serialNumber;
     constructAndSendCommand(EVENT_SET_SERIAL_NUMBER, serialNumber);
+    markWriteEnd(QStringLiteral("serial number"));
 }
 
 void Kestal::setDateCode(unsigned int dateCode)
 {
     kestalData->dateCode = dateCode;
     constructAndSendCommand(EVENT_SET_DATE_CODE, dateCode);
+    markWriteEnd(QStringLiteral("date code"));
 }
 
 void Kestal::startTestMode()

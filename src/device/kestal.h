@@ -24,6 +24,8 @@ inline constexpr int QueueIntervalMs = 5;
 // How long an update waits for the unit to reappear in DFU mode, and how often it looks.
 inline constexpr int DfuWaitLimitMs = 10000;
 inline constexpr int DfuWaitPollMs = 500;
+// The most button records a read asks for: a unit keeps 180.
+inline constexpr int MaxButtonRecords = 255;
 // Firmware 6.0.0 changed the flash layout: an update across it erases the whole chip.
 inline constexpr quint32 FlashLayoutChangeVersion = 600;
 
@@ -83,22 +85,18 @@ public:
     Kestal(std::unique_ptr<MidiPortBackend> backend, QObject* parent = nullptr);
     ~Kestal() override;
 
-    // Appends the command with its arguments to the queue; nothing is sent at once.
+    // Appends the command with its arguments to the queue; nothing is sent at
+    // once. Returns the number by which the session tells its answer.
     template <typename... Args>
-    void constructAndSendCommand(int command, const Args&... args)
+    quint64 constructAndSendCommand(int command, const Args&... args)
     {
-        commandQueue.append(buildInternalMessage(command, args...));
+        return enqueue(buildInternalMessage(command, args...));
     }
 
-    const QList<QByteArray>& queuedCommands() const { return commandQueue; }
-    // Nothing queued, no answer awaited and no setlist records still on their
-    // way (the device sends them after the echo of their request). A setlist
-    // read cut short counts as running until the next setlist count answer.
-    bool isIdle() const
-    {
-        return commandQueue.isEmpty() && incomingMessages.isEmpty() && !waitingForAnswer
-            && setlistIndex >= setlistCount;
-    }
+    QList<QByteArray> queuedCommands() const;
+    // Nothing queued and no answer awaited. A setlist request is awaited up to
+    // the end record of its setlist, which the device sends after the echo.
+    bool isIdle() const { return commandQueue.isEmpty() && incomingMessages.isEmpty() && !waitingForAnswer; }
     // The number of setlists the device announced for the running or last read.
     int announcedSetlistCount() const { return setlistCount; }
 
@@ -158,6 +156,11 @@ signals:
     void testParamChange();
     // The device did not answer in time; everything queued was dropped.
     void answerTimeout();
+    // A write was dropped before the unit confirmed its last command, by a
+    // disconnection or an answer time-out: the unit may hold part of it.
+    // `what` names the data: "setlists", "pads", "configuration",
+    // "serial number" or "date code".
+    void writeDropped(QString what);
     void dfuFlashingChange(bool success);
     void dfuFlashProgress(int written, int total);
     void dfuFlashPhase(QString phase);
@@ -167,26 +170,52 @@ signals:
 
 public slots:
     void onMidiMessageReceived(QByteArray message);
-    void onMidiConnectionStatusChanged();
     void onDfuStatusChanged();
     void onDfuWaitPoll();
+    void processQueue();
+
+private slots:
+    // Only a device session has the ports and timers these work on; on a
+    // virtual session they do nothing.
+    void onMidiConnectionStatusChanged();
     void onExpectedMessageTimeout();
     void onPingTimeout();
-    void processQueue();
 
 private:
     // What the DFU detector reports, as far as the session state cares.
     enum class DfuView { NoDevice, Present, Flashing };
+    struct QueuedCommand {
+        QByteArray message;
+        quint64 id = 0;
+        QString endsWrite; // set on the last command of a write: what it writes
+    };
+
+    quint64 enqueue(QByteArray message);
+    void markWriteEnd(const QString& what);
+    void dropQueued(const QList<int>& commands);
+    QStringList dropConversation();
+    void reportDroppedWrites(const QStringList& writes);
+    quint64 matchAnswer(quint8 command, const QString& payload);
+    bool answersRead(quint8 command, quint64 answered, bool belongs);
+    bool deferIfRunning(bool pending, bool& again);
+    void endRead(bool& pending, bool& again, void (Kestal::*restart)());
+    void cancelConfigurationRead();
+    void cancelPadRead();
+    void cancelSetlistRead();
+    void abandonReads();
+    void onConfigurationAnswer(quint8 command, const QString& payload, quint64 answered);
 
     void startDeviceSession(std::unique_ptr<MidiPortBackend> backend);
     void startDfuDetector();
     void processIncomingMessages();
-    void processAnswer(quint8 command, const QString& payload);
+    void processAnswer(quint8 command, const QString& payload, quint64 answered);
     void onPingAnswer(const QString& payload);
     void onSetlistCount(const QString& payload);
+    void onSetlistRecord(quint8 command, const QString& payload);
     void onSetlistEnd();
     void onButtonCount(const QString& payload);
     void onButtonRecord(const QString& payload);
+    void finishPadRead();
     void onTestModeEvent(const QString& payload);
     void onConnected();
     void onDisconnected();
@@ -205,10 +234,13 @@ private:
     void endUpdate();
     void finishFlash(bool success);
     static QString commandText(int command);
+    static int boundedCount(const QString& payload, int limit, const QString& what);
 
     MidiManager* midiManagerObject = nullptr;
     bool waitingForAnswer = false;
-    QList<QByteArray> commandQueue;
+    QList<QueuedCommand> commandQueue;
+    QueuedCommand outstanding; // the command sent last
+    quint64 nextCommandId = 1;
     QList<QByteArray> incomingMessages;
     QTimer* expectedMessageTimer = nullptr;
     QTimer* pingTimer = nullptr;
@@ -232,7 +264,17 @@ private:
     int pingIntervalMs = PingIntervalMs;
     int dfuWaitLimitMs = DfuWaitLimitMs;
 
-    // Reading state between the messages of a multi-message read.
+    // Reading state between the messages of a multi-message read. Each read
+    // knows the request it waits for (0: none) and takes only its answer; a
+    // read asked for while one of its kind runs is made after it.
+    quint64 configFirstRequest = 0;
+    quint64 configLastRequest = 0;
+    quint64 setlistRequest = 0;
+    quint64 padRequest = 0;
+    bool setlistReceiving = false; // between the echo of a setlist request and the setlist's end
+    bool configReadAgain = false;
+    bool setlistReadAgain = false;
+    bool padReadAgain = false;
     int setlistCount = 0;
     int setlistIndex = 0;
     QStringList setlistAnswers;

@@ -216,6 +216,8 @@ void Kestal::onDfuWaitPoll()
 
 void Kestal::onDfuStatusChanged()
 {
+    if (!dfuDetecter)
+        return;
     const DFUdetecter::DFU_DEVICE_STATE detected = dfuDetecter->getState();
     qCDebug(catKestal) << "DFU status changed:" << detectorStateName(detected);
     if (detected == DFUdetecter::DFU_FLASHING_COMPLETED || detected == DFUdetecter::DFU_FLASHING_FAILED) {

@@ -60,7 +60,7 @@ void MidiManager::portListChange()
         qCInfo(catMidi) << "Midi port list changed";
     }
     if (connected) {
-        if (!checkConnectedPortsStillPresent())
+        if (!checkConnectedPortsStillPresent() && !followMovedPorts())
             disconnectFromDevice();
         return;
     }
@@ -78,69 +78,98 @@ QStringList MidiManager::enumeratePorts(Direction direction)
     QStringList names;
     QString error;
     int count = 0;
-    if (!backend->portCount(direction, count, error)) {
-        qCCritical(catMidi).noquote() << error;
-        return names;
-    }
-    for (int index = 0; index < count; ++index) {
-        QString name;
-        if (!backend->portName(direction, index, name, error)) {
-            qCCritical(catMidi).noquote() << error;
-            break;
+    if (backend->portCount(direction, count, error)) {
+        for (int index = 0; index < count; ++index) {
+            QString name;
+            if (!backend->portName(direction, index, name, error))
+                break;
+            names.append(name);
+            error.clear();
         }
-        names.append(name);
     }
+    reportPortError(direction, error);
     return names;
 }
 
+// The poll repeats every second: an error is logged when it first appears,
+// not again until the enumeration has worked or failed otherwise.
+void MidiManager::reportPortError(Direction direction, const QString& error)
+{
+    QString& reported = direction == Direction::Input ? m_reportedInError : m_reportedOutError;
+    if (!error.isEmpty() && error != reported)
+        qCCritical(catMidi).noquote() << error;
+    reported = error;
+}
+
+// The very ports that were opened, at the indices they were opened at: a port
+// of another unit that moved into the place of a removed one does not count.
 bool MidiManager::checkConnectedPortsStillPresent() const
 {
     if (inPortIndex < 0 || outPortIndex < 0 || inPortIndex >= inPorts.size() || outPortIndex >= outPorts.size())
         return false;
-    if (!inPorts.at(inPortIndex).contains(connectedDeviceName, Qt::CaseInsensitive))
+    return inPorts.at(inPortIndex) == m_openedInName && outPorts.at(outPortIndex) == m_openedOutName;
+}
+
+// The open ports listed under their names at other indices, because a device
+// listed before them came or went: the connection stays.
+bool MidiManager::followMovedPorts()
+{
+    const int movedIn = inPorts.indexOf(m_openedInName);
+    const int movedOut = outPorts.indexOf(m_openedOutName);
+    if (movedIn < 0 || movedOut < 0)
         return false;
-    return outPorts.at(outPortIndex).contains(connectedDeviceName, Qt::CaseInsensitive);
+    qCInfo(catMidi).noquote() << QStringLiteral("Ports of %1 moved from %2/%3 to %4/%5")
+                                     .arg(connectedDeviceName)
+                                     .arg(inPortIndex)
+                                     .arg(outPortIndex)
+                                     .arg(movedIn)
+                                     .arg(movedOut);
+    inPortIndex = movedIn;
+    outPortIndex = movedOut;
+    return true;
 }
 
 void MidiManager::checkKestalName()
 {
-    inPortIndex = findKestalPortIndex(Direction::Input, QStringLiteral("Input"));
-    outPortIndex = findKestalPortIndex(Direction::Output, QStringLiteral("Output"));
-    if (inPortIndex != -1 && outPortIndex != -1) {
-        qCDebug(catMidi).noquote() << "Attempt to connect to ports (in)" << inPorts.at(inPortIndex) << "and out"
-                                   << outPorts.at(outPortIndex);
-        connectToDevice();
-    } else {
+    const PortPair pair = matchingPortPair(inPorts, outPorts, acceptedNames);
+    inPortIndex = pair.input;
+    outPortIndex = pair.output;
+    if (!pair.found()) {
         disconnectFromDevice();
+        return;
     }
+    connectedDeviceName = pair.acceptedName;
+    qCDebug(catMidi).noquote() << "Input port found: " + inPorts.at(inPortIndex)
+                                      + ". Output port found: " + outPorts.at(outPortIndex)
+                                      + ". Corresponding device name from list: " + pair.acceptedName;
+    qCDebug(catMidi).noquote() << "Attempt to connect to ports (in)" << inPorts.at(inPortIndex) << "and out"
+                               << outPorts.at(outPortIndex);
+    connectToDevice();
 }
 
-int MidiManager::matchingPortIndex(const QStringList& portNames, const QList<QString>& acceptedNames,
-                                   QString* matchedName)
+namespace {
+
+int firstPortContaining(const QStringList& portNames, const QString& acceptedName)
 {
-    for (const QString& acceptedName : acceptedNames) {
-        for (int index = 0; index < portNames.size(); ++index) {
-            if (portNames.at(index).contains(acceptedName, Qt::CaseInsensitive)) {
-                if (matchedName)
-                    *matchedName = acceptedName;
-                return index;
-            }
-        }
+    for (int index = 0; index < portNames.size(); ++index) {
+        if (portNames.at(index).contains(acceptedName, Qt::CaseInsensitive))
+            return index;
     }
     return -1;
 }
 
-int MidiManager::findKestalPortIndex(Direction direction, const QString& directionText)
+} // namespace
+
+MidiManager::PortPair MidiManager::matchingPortPair(const QStringList& inputNames, const QStringList& outputNames,
+                                                    const QList<QString>& acceptedNames)
 {
-    const QStringList& names = direction == Direction::Input ? inPorts : outPorts;
-    QString acceptedName;
-    const int index = matchingPortIndex(names, acceptedNames, &acceptedName);
-    if (index == -1)
-        return -1;
-    qCDebug(catMidi).noquote() << directionText + " port found: " + names.at(index)
-                                      + ". Corresponding device name from list: " + acceptedName;
-    connectedDeviceName = acceptedName;
-    return index;
+    for (const QString& acceptedName : acceptedNames) {
+        const PortPair pair {firstPortContaining(inputNames, acceptedName),
+                             firstPortContaining(outputNames, acceptedName), acceptedName};
+        if (pair.found())
+            return pair;
+    }
+    return PortPair();
 }
 
 bool MidiManager::anyPortBanned() const
@@ -172,6 +201,8 @@ void MidiManager::connectToDevice()
             qCInfo(catMidi) << "Connexion status = connected";
         }
         connected = true;
+        m_openedInName = inPorts.at(inPortIndex);
+        m_openedOutName = outPorts.at(outPortIndex);
         emit midiConnectionStatusChanged();
         return;
     }

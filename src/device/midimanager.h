@@ -43,11 +43,18 @@ public:
     int inputPortIndex() const { return inPortIndex; }
     int outputPortIndex() const { return outPortIndex; }
     QString deviceName() const { return connectedDeviceName; }
-    // The port a search would take among these names: the first accepted name,
-    // in list order, that some port name contains (any letter case) picks the
-    // lowest such port. -1 when none matches; matchedName gets the accepted name.
-    static int matchingPortIndex(const QStringList& portNames, const QList<QString>& acceptedNames,
-                                 QString* matchedName = nullptr);
+    struct PortPair {
+        int input = -1;
+        int output = -1;
+        QString acceptedName;
+        bool found() const { return input != -1 && output != -1; }
+    };
+    // The pair a search would take among these names: the first accepted name,
+    // in list order, that an input name and an output name both contain (any
+    // letter case), with the lowest such port of each direction. Both ports
+    // answer to the same name, so the pair still matches it at the next poll.
+    static PortPair matchingPortPair(const QStringList& inputNames, const QStringList& outputNames,
+                                     const QList<QString>& acceptedNames);
     // The current name of a port, asked of the MIDI system; false when it cannot tell.
     bool inputPortName(int index, QString& name, QString& error) const;
     bool outputPortName(int index, QString& name, QString& error) const;
@@ -68,11 +75,12 @@ private:
 
     void getPortList();
     QStringList enumeratePorts(Direction direction);
-    int findKestalPortIndex(Direction direction, const QString& directionText);
+    void reportPortError(Direction direction, const QString& error);
     void checkKestalName();
     void connectToDevice();
     void disconnectFromDevice();
     bool checkConnectedPortsStillPresent() const;
+    bool followMovedPorts();
     void setupMidiCallbacks();
     bool anyPortBanned() const;
 
@@ -88,6 +96,12 @@ private:
     QStringList previousInPorts;
     QStringList previousOutPorts;
     bool connected = false;
+    // The names of the ports opened, by which they are found again when
+    // another device's coming or going shifts the indices.
+    QString m_openedInName;
+    QString m_openedOutName;
+    QString m_reportedInError;
+    QString m_reportedOutError;
     std::unique_ptr<QTimer> pollTimer;
     int connexionStatus = PORTS_CLOSED;
 };

@@ -1,12 +1,26 @@
 #include "rtmidiportbackend.h"
 
 #include "logcategories.h"
+#include "midierrorlatch.h"
 
 #include <rtmidi/RtMidi.h>
 
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
+
+#ifdef FOLVAR_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
+#ifdef FOLVAR_HAVE_JACK
+#include <jack/jack.h>
+#endif
+
+#include <cstdarg>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <sstream>
 
 namespace {
 
@@ -17,15 +31,95 @@ const QString OutputPortName = QStringLiteral("RtMidi Output");
 constexpr unsigned int InputQueueLimit = 100;
 const QString NoMidiApi = QStringLiteral("No MIDI API available");
 
+// The MIDI libraries print to standard error on their own, the same lines at
+// every poll. Their lines go to our log instead, each once until a port opens.
+QMutex libraryLinesLock;
+QSet<QString> libraryLinesSaid;
+
+void logLibraryLines(const char* library, const QString& text)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QMutexLocker locker(&libraryLinesLock);
+    for (const QString& line : lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || libraryLinesSaid.contains(trimmed))
+            continue;
+        libraryLinesSaid.insert(trimmed);
+        qCInfo(catMidi).noquote() << QLatin1String(library) + QLatin1String(":") << trimmed;
+    }
+}
+
+void forgetLibraryLines()
+{
+    QMutexLocker locker(&libraryLinesLock);
+    libraryLinesSaid.clear();
+}
+
+#ifdef FOLVAR_HAVE_ALSA
+void alsaMessage(const char* file, int line, const char* function, int error, const char* format, ...)
+{
+    char text[512];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    QString message = QStringLiteral("%1:%2 (%3) %4").arg(QString::fromUtf8(file)).arg(line)
+                          .arg(QString::fromUtf8(function), QString::fromLocal8Bit(text));
+    if (error != 0)
+        message += QStringLiteral(": ") + QString::fromLocal8Bit(snd_strerror(error));
+    logLibraryLines("ALSA", message);
+}
+#endif
+
+#ifdef FOLVAR_HAVE_JACK
+void jackMessage(const char* text)
+{
+    logLibraryLines("JACK", QString::fromLocal8Bit(text));
+}
+#endif
+
+void routeLibraryMessages()
+{
+    static std::once_flag routed;
+    std::call_once(routed, [] {
+        // A MIDI client must not start a sound server behind the user's back.
+        if (qEnvironmentVariableIsEmpty("JACK_NO_START_SERVER"))
+            qputenv("JACK_NO_START_SERVER", "1");
+#ifdef FOLVAR_HAVE_ALSA
+        snd_lib_error_set_handler(&alsaMessage);
+#endif
+#ifdef FOLVAR_HAVE_JACK
+        jack_set_error_function(&jackMessage);
+        jack_set_info_function(&jackMessage);
+#endif
+    });
+}
+
+// RtMidi prints the warnings of a constructor, made before any error callback
+// can be set, to std::cerr: they are taken into the log while it runs.
+template <typename Construct>
+void withRtMidiOutputLogged(Construct construct)
+{
+    std::ostringstream captured;
+    std::streambuf* previous = std::cerr.rdbuf(captured.rdbuf());
+    try {
+        construct();
+    } catch (...) {
+        std::cerr.rdbuf(previous);
+        logLibraryLines("RtMidi", QString::fromStdString(captured.str()));
+        throw;
+    }
+    std::cerr.rdbuf(previous);
+    logLibraryLines("RtMidi", QString::fromStdString(captured.str()));
+}
+
 } // namespace
 
 struct RtMidiPortBackend::Data {
     std::unique_ptr<RtMidiIn> in;
     std::unique_ptr<RtMidiOut> out;
     MessageHandler handler;
-    QMutex errorLock;
-    QString reportedError;
-    QSet<QString> warningsSeen; // said once until a port opens again
+    MidiErrorLatch errors;
 
     ~Data()
     {
@@ -39,14 +133,6 @@ struct RtMidiPortBackend::Data {
         return direction == Direction::Input ? static_cast<RtMidi*>(in.get()) : static_cast<RtMidi*>(out.get());
     }
 
-    QString takeReportedError()
-    {
-        QMutexLocker locker(&errorLock);
-        QString taken;
-        taken.swap(reportedError);
-        return taken;
-    }
-
     // Runs one RtMidi call; false with the error's text when no MIDI API
     // started, or when the call threw or reported an error.
     template <typename Call>
@@ -56,14 +142,14 @@ struct RtMidiPortBackend::Data {
             error = NoMidiApi;
             return false;
         }
-        takeReportedError();
+        errors.begin();
         try {
             call();
         } catch (const RtMidiError& exception) {
             error = QString::fromStdString(exception.getMessage());
             return false;
         }
-        const QString reported = takeReportedError();
+        const QString reported = errors.take();
         if (reported.isEmpty())
             return true;
         error = reported;
@@ -74,15 +160,11 @@ struct RtMidiPortBackend::Data {
     {
         const QString message = QString::fromStdString(text);
         auto* data = static_cast<Data*>(userData);
-        QMutexLocker locker(&data->errorLock);
-        if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING) {
-            // The port poll repeats the same calls every second: say each once.
-            if (!data->warningsSeen.contains(message))
-                qCWarning(catMidi).noquote() << "RtMidi:" << message;
-            data->warningsSeen.insert(message);
-            return;
-        }
-        data->reportedError = message;
+        // The port poll repeats the same calls every second: a warning is said once.
+        if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING)
+            data->errors.reportWarning(message);
+        else
+            data->errors.reportError(message);
     }
 
     static void onMessage(double, std::vector<unsigned char>* message, void* userData)
@@ -95,24 +177,29 @@ struct RtMidiPortBackend::Data {
 
     void create(RtMidi::Api api, const QString& inputClientName, const QString& outputClientName)
     {
-        in = std::make_unique<RtMidiIn>(api, inputClientName.toStdString(), InputQueueLimit);
-        out = std::make_unique<RtMidiOut>(in->getCurrentApi(), outputClientName.toStdString());
+        withRtMidiOutputLogged([&] {
+            in = std::make_unique<RtMidiIn>(api, inputClientName.toStdString(), InputQueueLimit);
+            out = std::make_unique<RtMidiOut>(in->getCurrentApi(), outputClientName.toStdString());
+        });
     }
 
+    // A machine without an ALSA sequencer commonly has JACK: falling back to
+    // it is no fault. The port manager reports a MIDI system that cannot be used.
     void start(const QString& inputClientName, const QString& outputClientName)
     {
+        routeLibraryMessages();
         try {
             create(RtMidi::UNSPECIFIED, inputClientName, outputClientName);
         } catch (const RtMidiError& exception) {
-            qCWarning(catMidi).noquote() << "Default MIDI API unavailable:"
-                                         << QString::fromStdString(exception.getMessage()) << "- trying JACK";
+            qCInfo(catMidi).noquote() << "Default MIDI API unavailable:"
+                                      << QString::fromStdString(exception.getMessage()) << "- trying JACK";
             in.reset();
             out.reset();
             try {
                 create(RtMidi::UNIX_JACK, inputClientName, outputClientName);
             } catch (const RtMidiError& jackException) {
-                qCCritical(catMidi).noquote() << "No MIDI API could start:"
-                                              << QString::fromStdString(jackException.getMessage());
+                qCInfo(catMidi).noquote() << "No MIDI API could start:"
+                                          << QString::fromStdString(jackException.getMessage());
                 in.reset();
                 out.reset();
                 return;
@@ -147,6 +234,23 @@ bool RtMidiPortBackend::isUsable() const
     return d->in && d->out;
 }
 
+bool RtMidiPortBackend::reachesMidiSystem() const
+{
+    if (!isUsable())
+        return false;
+#ifdef FOLVAR_HAVE_JACK
+    // RtMidi's JACK objects connect lazily and list no port without a server.
+    if (d->in->getCurrentApi() == RtMidi::UNIX_JACK) {
+        jack_status_t status {};
+        jack_client_t* probe = jack_client_open("folvar-probe", JackNoStartServer, &status);
+        if (!probe)
+            return false;
+        jack_client_close(probe);
+    }
+#endif
+    return true;
+}
+
 QString RtMidiPortBackend::apiName() const
 {
     if (!isUsable())
@@ -179,8 +283,8 @@ bool RtMidiPortBackend::openPort(Direction direction, int index, QString& error)
         return false;
     }
     if (opened) {
-        QMutexLocker locker(&d->errorLock);
-        d->warningsSeen.clear();
+        d->errors.forgetWarnings();
+        forgetLibraryLines();
     }
     return opened;
 }

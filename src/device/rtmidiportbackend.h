@@ -19,6 +19,8 @@ public:
 
     // False when neither API could create both MIDI objects.
     bool isUsable() const;
+    // Whether the MIDI system answers now (a JACK server runs, for JACK).
+    bool reachesMidiSystem() const;
     QString apiName() const;
 
     bool portCount(Direction direction, int& count, QString& error) override;

@@ -155,6 +155,7 @@ void MainWindow::createDeviceSession(std::unique_ptr<MidiPortBackend> backend)
     connect(kestal, &Kestal::setlistListChange, kestalSetlistModel, &KestalSetlistModel::onParametersChanged);
     connect(kestal, &Kestal::setlistListChange, this, &MainWindow::onSetlistChanged);
     connect(kestal, &Kestal::testParamChange, this, &MainWindow::onTestParamsChanged);
+    connect(kestal, &Kestal::writeDropped, this, &MainWindow::onWriteDropped);
 }
 
 void MainWindow::createComputerSession()
@@ -390,6 +391,15 @@ void MainWindow::onKestalParameterChange()
 void MainWindow::onTestParamsChanged()
 {
     updateUX();
+}
+
+void MainWindow::onWriteDropped(const QString& what)
+{
+    popMessageBoxLater(QStringLiteral("Transfer incomplete"),
+                       QStringLiteral("<p align='center'>The %1 were not written completely: the Kestal may hold only "
+                                      "part of them.<br>Connect it and transfer again.</p>")
+                           .arg(what.toHtmlEscaped()),
+                       QMessageBox::Warning);
 }
 
 void MainWindow::onPadTabChanged()

@@ -73,6 +73,8 @@ public slots:
     void onKestalConnectionStatusChange();
     void onKestalParameterChange();
     void onTestParamsChanged();
+    // A write the unit did not confirm to the end: the user must know the unit may hold part of it.
+    void onWriteDropped(const QString& what);
     void onPadTabChanged();
     void onSetlistTabChanged();
     void onParamChange(const QVariant& value);

@@ -5,9 +5,13 @@
 #include "simulatedkestal.h"
 #include "simulatedportbackend.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QList>
 #include <QStringList>
+#include <QTest>
 
+#include <functional>
 #include <memory>
 
 // A device session wired to a simulated unit through in-process ports, with
@@ -31,6 +35,20 @@ struct SessionBench {
               const QString& outputName = QStringLiteral("Kestal Spare Out"))
     {
         ports->setPortNames({inputName}, {outputName});
+    }
+
+    // Calls the action as soon as the condition holds, between two events of
+    // the conversation, as a user's click lands between two answers.
+    static void whenTrue(const std::function<bool()>& condition, const std::function<void()>& action,
+                         int timeoutMs = 30000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!condition()) {
+            QVERIFY2(!clock.hasExpired(timeoutMs), "the moment for the action never came");
+            QCoreApplication::processEvents();
+        }
+        action();
     }
 
     // Command bytes of the frames sent so far.

@@ -22,10 +22,14 @@ private slots:
     void unansweredCommandClearsQueueAfterTimeout();
     void disconnectionSignalsInOrderAndDropsQueue();
     void unplugSeenBySendEndsTheConversation();
+    void writeEndsConfirmedOrItsLossSignalled_data();
+    void writeEndsConfirmedOrItsLossSignalled();
     void lateFrameOfUnpluggedUnitIsIgnored_data();
     void lateFrameOfUnpluggedUnitIsIgnored();
     void forcedRecomputationSignalsWithoutStateChange();
     void virtualSessionNeverSends();
+    void virtualSessionIgnoresDeviceSlots_data();
+    void virtualSessionIgnoresDeviceSlots();
     void testModeEvents_data();
     void testModeEvents();
 };
@@ -207,6 +211,58 @@ void TestKestalSession::unplugSeenBySendEndsTheConversation()
     QCOMPARE(timeouts.count(), 0);
 }
 
+void TestKestalSession::writeEndsConfirmedOrItsLossSignalled_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("a device listed before the unit goes away") << "other device gone" << true;
+    QTest::newRow("the unit is unplugged") << "unplug" << false;
+    QTest::newRow("the unit stops answering") << "silent" << false;
+}
+
+// A write must never stop half-way without a word: either the unit confirms
+// it and it is read back, or the session says it was dropped.
+void TestKestalSession::writeEndsConfirmedOrItsLossSignalled()
+{
+    QFETCH(QString, event);
+    QFETCH(bool, written);
+
+    SessionBench bench(100, ShortTimeoutMs);
+    bench.ports->setPortNames({"Synth In", "Kestal Spare In"}, {"Synth Out", "Kestal Spare Out"});
+    QTRY_COMPARE(bench.kestal->state, Kestal::SPARE);
+    QTRY_COMPARE(bench.kestal->deviceFirmwareVersion, bench.device.firmwareVersion);
+    Kestal* kestal = bench.kestal.get();
+    QSignalSpy padChanges(kestal, &Kestal::padListChange);
+    QSignalSpy dropped(kestal, &Kestal::writeDropped);
+    QSignalSpy stateChanges(kestal, &Kestal::connectionStatusChange);
+    bench.device.setAnswerDelay(1);
+    const QList<pad> pads(PadCount, makeDefaultPad(QStringLiteral("New"), GREEN));
+
+    kestal->transferPads(pads);
+    SessionBench::whenTrue([&] { return bench.sentPayloads(Kestal::EVENT_SET_BUTTON).size() >= 20; }, [&] {
+        if (event == "other device gone")
+            bench.ports->setPortNames({"Kestal Spare In"}, {"Kestal Spare Out"});
+        else if (event == "unplug")
+            bench.ports->unplug();
+        else
+            bench.device.setSilent(true);
+    });
+    if (event == "silent")
+        QTest::ignoreMessage(QtWarningMsg, "Timeout occurred, clearing command queue");
+    QTRY_VERIFY(padChanges.count() + dropped.count() >= 1);
+    QTRY_VERIFY(kestal->isIdle());
+
+    QCOMPARE(padChanges.count() > 0 && kestal->kestalData->pads.size() == PadCount, written);
+    QCOMPARE(dropped.count(), written ? 0 : 1);
+    if (!written)
+        QCOMPARE(dropped.at(0).at(0).toString(), QStringLiteral("pads"));
+    else
+        QCOMPARE(bench.device.pads().first().name, QStringLiteral("New"));
+    if (event == "other device gone")
+        QCOMPARE(stateChanges.count(), 0);
+}
+
 // A frame the unit sent just before it was unplugged can be handed over after
 // the session saw it go: it must neither fill the cleared data nor start a read.
 void TestKestalSession::lateFrameOfUnpluggedUnitIsIgnored_data()
@@ -268,6 +324,30 @@ void TestKestalSession::virtualSessionNeverSends()
     QTest::qWait(SettleMs);
     QCOMPARE(session.queuedCommands().size(), 1);
     QCOMPARE(session.state, Kestal::DISCONNECTED);
+}
+
+// Slots that a device session's timers and port manager call must not crash
+// when they reach a virtual session, which has neither.
+void TestKestalSession::virtualSessionIgnoresDeviceSlots_data()
+{
+    QTest::addColumn<QByteArray>("slot");
+    QTest::newRow("ping") << QByteArray("onPingTimeout");
+    QTest::newRow("answer time-out") << QByteArray("onExpectedMessageTimeout");
+    QTest::newRow("port status") << QByteArray("onMidiConnectionStatusChanged");
+    QTest::newRow("DFU status") << QByteArray("onDfuStatusChanged");
+    QTest::newRow("DFU wait") << QByteArray("onDfuWaitPoll");
+}
+
+void TestKestalSession::virtualSessionIgnoresDeviceSlots()
+{
+    QFETCH(QByteArray, slot);
+
+    Kestal session(true, 1);
+    QSignalSpy stateChanges(&session, &Kestal::connectionStatusChange);
+    QVERIFY(QMetaObject::invokeMethod(&session, slot.constData(), Qt::DirectConnection));
+    QVERIFY(session.queuedCommands().isEmpty());
+    QCOMPARE(stateChanges.count(), 0);
+    QCOMPARE(session.kestalData->pads.size(), PadCount);
 }
 
 void TestKestalSession::testModeEvents_data()

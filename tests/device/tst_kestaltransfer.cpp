@@ -2,6 +2,7 @@
 #include "sessionbench.h"
 
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -83,6 +84,32 @@ void connectQuietly(SessionBench& bench)
     bench.ports->clearSentFrames();
 }
 
+QStringList describe(const ConfigParams& config)
+{
+    return {QStringLiteral("%1/%2/%3/%4/%5")
+                .arg(config.displayMode)
+                .arg(config.theme)
+                .arg(config.brightness)
+                .arg(config.mode)
+                .arg(config.midiIn ? 1 : 0)};
+}
+
+// The session's and the unit's copy of one kind of data, side by side.
+struct KindCopies {
+    QStringList session;
+    QStringList unit;
+};
+
+KindCopies copiesOf(const QString& kind, const SessionBench& bench)
+{
+    const KestalData& data = *bench.kestal->kestalData;
+    if (kind == "setlists")
+        return {describe(data.setlists), describe(bench.device.setlists)};
+    if (kind == "pads")
+        return {describe(data.pads), describe(bench.device.pads())};
+    return {describe(data.config), describe(bench.device.config)};
+}
+
 } // namespace
 
 class TestKestalTransfer : public QObject {
@@ -98,6 +125,11 @@ private slots:
     void padsWrittenAtButtonIndicesAndReadBack();
     void configurationWrittenAndReadBack();
     void serialNumberAndDateCode();
+    void writeDuringReadEndsWithTheUnitsCopy_data();
+    void writeDuringReadEndsWithTheUnitsCopy();
+    void recordPastTimeoutIsDropped();
+    void announcedCountsAreBounded_data();
+    void announcedCountsAreBounded();
 };
 
 void TestKestalTransfer::initTestCase()
@@ -264,6 +296,136 @@ void TestKestalTransfer::serialNumberAndDateCode()
     QCOMPARE(bench.device.serialNumber, 4000000000u);
     QCOMPARE(bench.device.dateCode, 2512u);
     QCOMPARE(bench.kestal->kestalData->serialNumber, 4000000000u);
+}
+
+void TestKestalTransfer::writeDuringReadEndsWithTheUnitsCopy_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("readSoFar");
+
+    QTest::newRow("setlists written once the read stored one") << "setlists" << 1;
+    QTest::newRow("setlists written once the read stored two") << "setlists" << 2;
+    QTest::newRow("pads written halfway through their read") << "pads" << 40;
+    QTest::newRow("two configuration writes in a row") << "configuration" << 0;
+}
+
+// A write of a kind started while a read of that kind runs (connect, then
+// Transfer, during the first read of a full unit): every change signal the
+// write leads to must show what the unit holds, and so must the session's
+// copy once all is done.
+void TestKestalTransfer::writeDuringReadEndsWithTheUnitsCopy()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, readSoFar);
+
+    SessionBench bench(20);
+    bench.device.seedDemo();
+    connectQuietly(bench);
+    Kestal* kestal = bench.kestal.get();
+    // From here on only this test asks for reads: no ping re-flags a kind.
+    kestal->setPingInterval(3600000);
+    bench.device.setAnswerDelay(1);
+
+    QStringList signalled;
+    const auto snapshot = [&] { signalled = copiesOf(kind, bench).session; };
+    if (kind == "setlists") {
+        connect(kestal, &Kestal::setlistListChange, kestal, snapshot);
+        kestal->retrieveSetlists();
+        QList<setlist> written;
+        for (int number = 0; number < 3; ++number)
+            written.append(makeSetlist(number % 2 == 0 ? 0 : 3, 4, QStringLiteral("New%1").arg(number)));
+        SessionBench::whenTrue([&] { return kestal->kestalData->setlists.size() == readSoFar; },
+                 [&] { kestal->transferSetlist(written); });
+    } else if (kind == "pads") {
+        connect(kestal, &Kestal::padListChange, kestal, snapshot);
+        kestal->retrievePads();
+        QList<pad> written;
+        for (int position = 0; position < PadCount; ++position)
+            written.append(makePad(position));
+        SessionBench::whenTrue([&] { return bench.sentPayloads(Kestal::EVENT_GET_BUTTON).size() >= readSoFar; },
+                 [&] { kestal->transferPads(written); });
+    } else {
+        connect(kestal, &Kestal::configurationChange, kestal, snapshot);
+        kestal->transferConfiguration(ConfigParams {2, 1, 7, 3, true});
+        kestal->transferConfiguration(ConfigParams {0, 2, 40, 1, false});
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(kestal->isIdle() && !signalled.isEmpty(), TransferTimeoutMs);
+    QTest::qWait(50);
+    QVERIFY(kestal->isIdle());
+
+    const KindCopies copies = copiesOf(kind, bench);
+    QCOMPARE(signalled, copies.unit);
+    QCOMPARE(copies.session, copies.unit);
+}
+
+// An answer that comes after its request timed out belongs to no read: it
+// must not start a second request chain beside the next read.
+void TestKestalTransfer::recordPastTimeoutIsDropped()
+{
+    constexpr int ShortTimeoutMs = 200;
+    SessionBench bench(20, ShortTimeoutMs);
+    connectQuietly(bench);
+    Kestal* kestal = bench.kestal.get();
+    kestal->setPingInterval(3600000);
+    QList<pad> pads;
+    for (int position = 0; position < PadCount; ++position)
+        pads.append(makePad(position));
+    bench.device.setPads(pads);
+    QSignalSpy timeouts(kestal, &Kestal::answerTimeout);
+    QSignalSpy padChanges(kestal, &Kestal::padListChange);
+
+    // The count and records 0 to 3 answer; record 4 comes back long after the time-out.
+    bench.device.holdBackAnswers(5, 2 * ShortTimeoutMs);
+    QTest::ignoreMessage(QtWarningMsg, "Timeout occurred, clearing command queue");
+    kestal->retrievePads();
+    QTRY_COMPARE(timeouts.count(), 1);
+    QCOMPARE(padChanges.count(), 0);
+
+    // The unit flags its pads again; the late record lands during that read.
+    bench.device.setAnswerDelay(1);
+    kestal->retrievePads();
+    QTRY_COMPARE_WITH_TIMEOUT(padChanges.count(), 1, TransferTimeoutMs);
+    QTest::qWait(2 * ShortTimeoutMs);
+    QTRY_VERIFY(kestal->isIdle());
+    QCOMPARE(padChanges.count(), 1);
+    QCOMPARE(describe(kestal->kestalData->pads), describe(pads));
+}
+
+void TestKestalTransfer::announcedCountsAreBounded_data()
+{
+    QTest::addColumn<int>("announced");
+    QTest::addColumn<int>("setlistRequests");
+    QTest::addColumn<int>("buttonRequests");
+
+    QTest::newRow("negative reads as none") << -1 << 0 << 0;
+    QTest::newRow("no records") << 0 << 0 << 0;
+    QTest::newRow("a hundred thousand") << 100000 << MaxSetlists << MaxButtonRecords;
+}
+
+// A garbled count must not drive requests for days.
+void TestKestalTransfer::announcedCountsAreBounded()
+{
+    QFETCH(int, announced);
+    QFETCH(int, setlistRequests);
+    QFETCH(int, buttonRequests);
+
+    SessionBench bench(20);
+    bench.device.seedDemo();
+    bench.device.announceCount(announced);
+    if (announced != 0) {
+        const QRegularExpression warning(QStringLiteral("^The Kestal announced %1 ").arg(announced));
+        QTest::ignoreMessage(QtWarningMsg, warning);
+        QTest::ignoreMessage(QtWarningMsg, warning);
+    }
+    QSignalSpy setlistChanges(bench.kestal.get(), &Kestal::setlistListChange);
+    QSignalSpy padChanges(bench.kestal.get(), &Kestal::padListChange);
+    bench.plug();
+
+    QTRY_COMPARE_WITH_TIMEOUT(setlistChanges.count(), 1, TransferTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(padChanges.count(), 1, TransferTimeoutMs);
+    QTRY_VERIFY(bench.kestal->isIdle());
+    QCOMPARE(bench.sentPayloads(Kestal::EVENT_GET_SETLISTS).size(), setlistRequests);
+    QCOMPARE(bench.sentPayloads(Kestal::EVENT_GET_BUTTON).size(), buttonRequests);
 }
 
 QTEST_GUILESS_MAIN(TestKestalTransfer)

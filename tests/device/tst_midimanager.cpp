@@ -14,6 +14,14 @@ const QList<QString> AcceptedNames = {QStringLiteral("Kestal Spare"), QStringLit
 constexpr int PollMs = 5;
 constexpr int SettleMs = 60;
 
+QStringList loggedCriticals;
+
+void collectCriticals(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg)
+        loggedCriticals.append(message);
+}
+
 } // namespace
 
 class TestMidiManager : public QObject {
@@ -23,11 +31,14 @@ private slots:
     void choosesPortsByNamePriority_data();
     void choosesPortsByNamePriority();
     void unplugClosesPortsAndSignalsOnce();
+    void portsThatMoveKeepTheConnection_data();
+    void portsThatMoveKeepTheConnection();
     void failedOpenBansPairUntilPortListChanges_data();
     void failedOpenBansPairUntilPortListChanges();
     void sendFramesOnlyWhenConnected_data();
     void sendFramesOnlyWhenConnected();
     void receivedMessagesAreHandedOn();
+    void enumerationErrorLoggedOncePerChange();
 
 private:
     struct Rig {
@@ -61,6 +72,10 @@ void TestMidiManager::choosesPortsByNamePriority_data()
         << "Kestal";
     QTest::newRow("master alone") << QStringList {"Synth", "Kestal Master In"} << QStringList {"Kestal Master Out"}
                                   << 1 << 0 << "Kestal Master";
+    // Without one name for both, the output's "Kestal Spare" and the input's
+    // "Kestal" disagreed at every poll and the pair was dropped and taken again.
+    QTest::newRow("input and output named differently") << QStringList {"USB Kestal In"}
+                                                        << QStringList {"Kestal Spare Out"} << 0 << 0 << "Kestal";
     QTest::newRow("only an input of the device") << QStringList {"Kestal Spare In"} << QStringList {"Synth"} << -1
                                                  << -1 << "";
     QTest::newRow("no device") << QStringList {"Synth"} << QStringList {"Synth"} << -1 << -1 << "";
@@ -80,6 +95,8 @@ void TestMidiManager::choosesPortsByNamePriority()
     const bool expectConnection = inIndex != -1;
     if (expectConnection) {
         QTRY_COMPARE(changes.count(), 1);
+        QTest::qWait(SettleMs);
+        QCOMPARE(changes.count(), 1);
         QCOMPARE(rig.manager->status(), int(MidiManager::PORTS_OPEN));
         QCOMPARE(rig.manager->inputPortIndex(), inIndex);
         QCOMPARE(rig.manager->outputPortIndex(), outIndex);
@@ -112,6 +129,41 @@ void TestMidiManager::unplugClosesPortsAndSignalsOnce()
     rig.ports->setPortNames({"Kestal Spare In"}, {"Kestal Spare Out"});
     QTRY_COMPARE(changes.count(), 3);
     QVERIFY(rig.manager->isConnected());
+}
+
+void TestMidiManager::portsThatMoveKeepTheConnection_data()
+{
+    QTest::addColumn<QStringList>("inputsAfter");
+    QTest::addColumn<QStringList>("outputsAfter");
+    QTest::addColumn<int>("inIndex");
+    QTest::addColumn<int>("outIndex");
+
+    QTest::newRow("a device listed before the unit goes away")
+        << QStringList {"Kestal Spare In"} << QStringList {"Kestal Spare Out"} << 0 << 0;
+    QTest::newRow("a device comes before the unit") << QStringList {"New In", "Synth", "Kestal Spare In"}
+                                                    << QStringList {"Synth", "New Out", "Kestal Spare Out"} << 2 << 2;
+}
+
+void TestMidiManager::portsThatMoveKeepTheConnection()
+{
+    QFETCH(QStringList, inputsAfter);
+    QFETCH(QStringList, outputsAfter);
+    QFETCH(int, inIndex);
+    QFETCH(int, outIndex);
+
+    Rig rig;
+    QSignalSpy changes(rig.manager.get(), &MidiManager::midiConnectionStatusChanged);
+    rig.ports->setPortNames({"Synth", "Kestal Spare In"}, {"Synth", "Kestal Spare Out"});
+    QTRY_COMPARE(changes.count(), 1);
+
+    rig.ports->setPortNames(inputsAfter, outputsAfter);
+    QTRY_COMPARE(rig.manager->inputPortIndex(), inIndex);
+    QCOMPARE(rig.manager->outputPortIndex(), outIndex);
+    QTest::qWait(SettleMs);
+    QCOMPARE(changes.count(), 1);
+    QVERIFY(rig.manager->isConnected());
+    QCOMPARE(rig.ports->openCount(Direction::Output), 1);
+    QVERIFY(rig.ports->isOpen(Direction::Output));
 }
 
 void TestMidiManager::failedOpenBansPairUntilPortListChanges_data()
@@ -201,6 +253,26 @@ void TestMidiManager::receivedMessagesAreHandedOn()
     rig.manager->sendMidiMessage(QByteArray::fromHex("F03B"));
     QCOMPARE(received.count(), 1);
     QCOMPARE(received.at(0).at(0).toByteArray(), QByteArray::fromHex("F0413B3535333CF7"));
+}
+
+// The poll runs every second for as long as the program does: an error that
+// stays must not fill the log.
+void TestMidiManager::enumerationErrorLoggedOncePerChange()
+{
+    Rig rig;
+    loggedCriticals.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectCriticals);
+    rig.ports->setEnumerationError(QStringLiteral("No MIDI API available"));
+    QTest::qWait(20 * PollMs);
+    const QStringList once = loggedCriticals;
+    rig.ports->setEnumerationError(QString());
+    QTest::qWait(4 * PollMs);
+    rig.ports->setEnumerationError(QStringLiteral("No MIDI API available"));
+    QTest::qWait(4 * PollMs);
+    qInstallMessageHandler(previous);
+
+    QCOMPARE(once, QStringList(2, QStringLiteral("No MIDI API available")));
+    QCOMPARE(loggedCriticals, QStringList(4, QStringLiteral("No MIDI API available")));
 }
 
 QTEST_GUILESS_MAIN(TestMidiManager)

@@ -14,9 +14,11 @@ struct KestalctlRun {
     QString err;
 
     static KestalctlRun start(const QStringList& arguments, const QString& workingFolder = QString(),
-                              int timeoutMs = 120000)
+                              int timeoutMs = 120000,
+                              const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
     {
         QProcess process;
+        process.setProcessEnvironment(environment);
         process.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/kestalctl"));
         process.setArguments(arguments);
         if (!workingFolder.isEmpty())

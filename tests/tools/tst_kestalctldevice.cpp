@@ -32,6 +32,8 @@ private slots:
     void initTestCase();
     void noUnit_data();
     void noUnit();
+    void noMidiSystemIsOneLine_data();
+    void noMidiSystemIsOneLine();
     void portsNamesThePair_data();
     void portsNamesThePair();
     void backupThenRestoreLosesNothing();
@@ -74,6 +76,27 @@ void TestKestalctlDevice::noUnit()
     QVERIFY2(run.exitCode == 1, qPrintable(run.describe()));
     QVERIFY2(run.err.contains(NoUnit), qPrintable(run.describe()));
     QVERIFY(!QFile::exists(path("nothing.kcf")));
+}
+
+void TestKestalctlDevice::noMidiSystemIsOneLine_data()
+{
+    noUnit_data();
+}
+
+// Without an ALSA sequencer and without a JACK server, the MIDI libraries used
+// to print some seventy lines of their own before the one that says what to do.
+void TestKestalctlDevice::noMidiSystemIsOneLine()
+{
+    QFETCH(QStringList, arguments);
+    if (QFile::exists(QStringLiteral("/dev/snd/seq")))
+        QSKIP("This machine has an ALSA sequencer");
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("JACK_DEFAULT_SERVER"), QStringLiteral("folvar-no-such-server"));
+    const KestalctlRun run = KestalctlRun::start(arguments, folder.path(), 30000, environment);
+    QVERIFY2(run.exitCode == 1, qPrintable(run.describe()));
+    QCOMPARE(run.err, QStringLiteral("kestalctl: No MIDI system is available (neither ALSA nor JACK could be reached). "
+                                     "Start one, or check that this user may use it, and try again.\n"));
 }
 
 void TestKestalctlDevice::portsNamesThePair_data()
@@ -245,6 +268,8 @@ void TestKestalctlDevice::unplugDuringRestoreEndsWithAMessage()
     const QString err = QString::fromLocal8Bit(progress + restore.readAllStandardError());
     QVERIFY2(restore.exitCode() == 1, qPrintable(err));
     QVERIFY2(err.contains("The Kestal was disconnected during the operation."), qPrintable(err));
+    QVERIFY2(err.contains("Writing the setlists did not complete: the Kestal may hold only part of it."),
+             qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(TestKestalctlDevice)

@@ -31,7 +31,7 @@ DeviceLink::DeviceLink(QObject* parent)
 bool DeviceLink::connectUnit()
 {
     auto backend = std::make_unique<RtMidiPortBackend>();
-    if (!backend->isUsable()) {
+    if (!backend->reachesMidiSystem()) {
         Console::printError(QString::fromLatin1(NoMidiSystemMessage));
         return false;
     }
@@ -42,6 +42,10 @@ bool DeviceLink::connectUnit(std::unique_ptr<MidiPortBackend> ports)
 {
     kestal = new Kestal(std::move(ports), this);
     connect(kestal->midiManager(), &MidiManager::midiMessageReceived, this, &DeviceLink::noteMessageReceived);
+    connect(kestal, &Kestal::writeDropped, this, [](const QString& what) {
+        Console::printError(QStringLiteral("Writing the %1 did not complete: the Kestal may hold only part of it.")
+                                .arg(what));
+    });
 
     QEventLoop loop;
     QTimer giveUp;

@@ -45,10 +45,11 @@ QStringList portLines(const QString& title, const QStringList& names)
 QString PortsCommand::chosenPair(const QStringList& inputs, const QStringList& outputs)
 {
     const QList<QString> accepted = Kestal::acceptedDeviceNames();
-    const int input = MidiManager::matchingPortIndex(inputs, accepted);
-    const int output = MidiManager::matchingPortIndex(outputs, accepted);
-    if (input < 0 || output < 0)
+    const MidiManager::PortPair pair = MidiManager::matchingPortPair(inputs, outputs, accepted);
+    if (!pair.found())
         return QString();
+    const int input = pair.input;
+    const int output = pair.output;
     const bool master = Kestal::portTypeOf(inputs.at(input), outputs.at(output)) == Kestal::MASTER;
     return QStringLiteral("Kestal (%1 unit): input %2 \"%3\", output %4 \"%5\"")
         .arg(DeviceLink::unitKind(master), QString::number(input), inputs.at(input), QString::number(output),
@@ -58,7 +59,7 @@ QString PortsCommand::chosenPair(const QStringList& inputs, const QStringList& o
 int PortsCommand::run(const CommandArguments& /*arguments*/)
 {
     RtMidiPortBackend backend;
-    if (!backend.isUsable()) {
+    if (!backend.reachesMidiSystem()) {
         Console::printError(QString::fromLatin1(NoMidiSystemMessage));
         return ExitFailure;
     }

@@ -55,8 +55,12 @@ void SimulatedKestal::receive(const QByteArray& frame)
     }
     swallowingAnswers = swallowNextAnswers;
     swallowNextAnswers = false;
+    holdingBack = commandsBeforeHoldBack == 0;
+    if (commandsBeforeHoldBack >= 0)
+        commandsBeforeHoldBack -= 1;
     handle(received->command, received->payload);
     swallowingAnswers = false;
+    holdingBack = false;
 }
 
 void SimulatedKestal::answer(int command, const QByteArray& payload)
@@ -76,11 +80,17 @@ void SimulatedKestal::answer(int command, const QByteArray& payload)
 
 void SimulatedKestal::emitFrame(const QByteArray& frame)
 {
-    if (answerDelayMs <= 0) {
+    const int delayMs = holdingBack ? holdBackMs : answerDelayMs;
+    if (delayMs <= 0) {
         emit frameSent(frame);
         return;
     }
-    QTimer::singleShot(answerDelayMs, this, [this, frame] { emit frameSent(frame); });
+    QTimer::singleShot(delayMs, this, [this, frame] { emit frameSent(frame); });
+}
+
+QByteArray SimulatedKestal::countField(qsizetype held) const
+{
+    return numberField(announcedCount.value_or(static_cast<int>(held)));
 }
 
 void SimulatedKestal::handle(int command, const QString& payload)
@@ -109,7 +119,7 @@ void SimulatedKestal::handle(int command, const QString& payload)
         return;
     case Kestal::EVENT_GET_SETLIST_NUMBER:
         dataAvailable &= ~Kestal::SetlistsAvailable;
-        answer(command, numberField(setlists.size()));
+        answer(command, countField(setlists.size()));
         return;
     case Kestal::EVENT_SET_PARAMETERS:
         config = decodeConfigRecord(payload);
@@ -158,7 +168,7 @@ void SimulatedKestal::handle(int command, const QString& payload)
         break;
     case Kestal::EVENT_GET_BUTTON_NUMBER:
         dataAvailable &= ~Kestal::PadsAvailable;
-        answer(command, numberField(buttons.size()));
+        answer(command, countField(buttons.size()));
         return;
     case Kestal::EVENT_GET_BUTTON: {
         const int index = getNumberFromBuffer(payload, 0);
@@ -289,6 +299,12 @@ void SimulatedKestal::sendMalformedNextAnswer()
 void SimulatedKestal::setAnswerDelay(int milliseconds)
 {
     answerDelayMs = milliseconds;
+}
+
+void SimulatedKestal::holdBackAnswers(int commandsBefore, int milliseconds)
+{
+    commandsBeforeHoldBack = commandsBefore;
+    holdBackMs = milliseconds;
 }
 
 void SimulatedKestal::setPads(const QList<pad>& pads)

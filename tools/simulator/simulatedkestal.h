@@ -54,6 +54,10 @@ public:
     void setSilent(bool silent);      // answer nothing at all
     void sendMalformedNextAnswer();   // the next answer is cut to a frame the program drops
     void setAnswerDelay(int milliseconds);
+    // The answers to the command that follows the next `commandsBefore` ones leave this late.
+    void holdBackAnswers(int commandsBefore, int milliseconds);
+    // Setlist and button counts answered with this number, whatever the unit holds.
+    void announceCount(std::optional<int> count) { announcedCount = count; }
 
     // The update road.
     void setDfuStateFolder(const QString& folder) { dfuStateFolder = folder; }
@@ -92,6 +96,7 @@ signals:
 
 private:
     void answer(int command, const QByteArray& payload = QByteArray());
+    QByteArray countField(qsizetype held) const;
     void emitFrame(const QByteArray& frame);
     void sendSetlist(int index);
     void handle(int command, const QString& payload);
@@ -109,6 +114,10 @@ private:
     bool silent = false;
     bool malformNextAnswer = false;
     int answerDelayMs = 0;
+    int commandsBeforeHoldBack = -1;
+    int holdBackMs = 0;
+    bool holdingBack = false;
+    std::optional<int> announcedCount;
     QString dfuStateFolder;
     bool inDfuMode = false;
     QTimer* dfuPollTimer = nullptr;

@@ -42,10 +42,11 @@ int SimulatedPortBackend::openCount(Direction direction) const
     return port(direction).opened;
 }
 
-bool SimulatedPortBackend::portCount(Direction direction, int& count, QString&)
+bool SimulatedPortBackend::portCount(Direction direction, int& count, QString& error)
 {
     count = static_cast<int>(port(direction).names.size());
-    return true;
+    error = enumerationError;
+    return enumerationError.isEmpty();
 }
 
 bool SimulatedPortBackend::portName(Direction direction, int index, QString& name, QString& error)

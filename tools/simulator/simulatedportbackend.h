@@ -23,6 +23,8 @@ public:
 
     void setPortNames(const QStringList& inputNames, const QStringList& outputNames);
     void unplug() { setPortNames({}, {}); }
+    // Listing the ports fails with this error while it is not empty.
+    void setEnumerationError(const QString& error) { enumerationError = error; }
     // Opening a port at one of these indices fails.
     void setFailingPorts(Direction direction, const QSet<int>& indices);
     bool isOpen(Direction direction) const;
@@ -53,6 +55,7 @@ private:
     Port input;
     Port output;
     QList<QByteArray> sent;
+    QString enumerationError;
     QStringList inputNamesBeforeDfu;
     QStringList outputNamesBeforeDfu;
 };

@@ -1,0 +1,180 @@
+// Times the device link: raw round trips on the MIDI ports, the session's
+// transfers against kestal-sim, and the session's own cost per command
+// against the in-process simulated unit. Not a test: it prints figures.
+//
+//   folvar-bench --in-process
+//   folvar-bench --jack PERIOD     (JACK_DEFAULT_SERVER names a running server)
+
+#include "kestal.h"
+#include "linkbench.h"
+#include "midimanager.h"
+#include "rtmidiportbackend.h"
+#include "simulatedkestal.h"
+#include "simulatedportbackend.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QSemaphore>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int PingSamples = 200;
+constexpr int TransferLimitMs = 120000;
+const QByteArray RawPing = QByteArray::fromHex("F0412B303CF7");
+
+void printLine(const QString& text)
+{
+    std::printf("%s\n", qPrintable(text));
+    std::fflush(stdout);
+}
+
+void printMeasure(const QString& setting, const QString& name, const LinkBench::Measure& measure,
+                  double roundTripSeconds)
+{
+    if (!measure.done) {
+        printLine(QStringLiteral("| %1 | %2 | did not finish | | |").arg(setting, name));
+        return;
+    }
+    const double ratio = measure.seconds / (measure.roundTrips * roundTripSeconds);
+    printLine(QStringLiteral("| %1 | %2 | %3 s | %4 | %5 |")
+                  .arg(setting, name, QString::number(measure.seconds, 'f', 3), QString::number(measure.roundTrips),
+                       QString::number(ratio, 'f', 2)));
+}
+
+// The median time from sending a ping on the unit's ports to its answer,
+// without the session: what the link itself allows.
+double medianRawRoundTrip()
+{
+    RtMidiPortBackend ports(QStringLiteral("folvar-bench in"), QStringLiteral("folvar-bench out"));
+    const auto names = [&ports](MidiPortBackend::Direction direction) {
+        QStringList listed;
+        QString ignored;
+        int count = 0;
+        ports.portCount(direction, count, ignored);
+        for (int index = 0; index < count; ++index) {
+            QString name;
+            ports.portName(direction, index, name, ignored);
+            listed << name;
+        }
+        return listed;
+    };
+    const MidiManager::PortPair pair = MidiManager::matchingPortPair(
+        names(MidiPortBackend::Direction::Input), names(MidiPortBackend::Direction::Output),
+        Kestal::acceptedDeviceNames());
+    QString error;
+    QSemaphore answered;
+    ports.setMessageHandler([&answered](const QByteArray&) { answered.release(); });
+    if (!pair.found() || !ports.openPort(MidiPortBackend::Direction::Input, pair.input, error)
+        || !ports.openPort(MidiPortBackend::Direction::Output, pair.output, error))
+        return 0;
+    std::vector<qint64> samples;
+    for (int sample = 0; sample < PingSamples; ++sample) {
+        QElapsedTimer clock;
+        clock.start();
+        if (!ports.send(RawPing, error) || !answered.tryAcquire(1, 1000))
+            continue;
+        samples.push_back(clock.nsecsElapsed());
+    }
+    ports.closePort(MidiPortBackend::Direction::Input);
+    ports.closePort(MidiPortBackend::Direction::Output);
+    if (samples.empty())
+        return 0;
+    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
+    return static_cast<double>(samples[samples.size() / 2]) / 1e9;
+}
+
+bool startSimulator(QProcess& simulator)
+{
+    simulator.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/kestal-sim"));
+    simulator.setArguments({QStringLiteral("--spare"), QStringLiteral("--demo")});
+    simulator.setStandardErrorFile(QProcess::nullDevice());
+    simulator.start();
+    while (simulator.waitForReadyRead(10000)) {
+        if (simulator.readAll().contains("ready"))
+            return true;
+    }
+    return false;
+}
+
+int benchOnJack(const QString& period)
+{
+    QProcess simulator;
+    if (!startSimulator(simulator)) {
+        printLine(QStringLiteral("kestal-sim did not start"));
+        return 1;
+    }
+    const QString setting = QStringLiteral("JACK, %1 frames").arg(period);
+    const double roundTrip = medianRawRoundTrip();
+    if (roundTrip <= 0) {
+        printLine(QStringLiteral("No answer to a raw ping on the unit's ports"));
+        return 1;
+    }
+    printLine(QStringLiteral("| %1 | raw ping round trip (median of %2) | %3 ms | 1 | 1.00 |")
+                  .arg(setting)
+                  .arg(PingSamples)
+                  .arg(roundTrip * 1000, 0, 'f', 2));
+
+    SimulatedKestal demo;
+    demo.seedDemo();
+    LinkBench bench(std::make_unique<RtMidiPortBackend>(), PingIntervalMs);
+    printMeasure(setting, QStringLiteral("full read of a filled unit from connection"),
+                 bench.fullReadFromConnection(TransferLimitMs), roundTrip);
+    printMeasure(setting, QStringLiteral("setlist write 10 x 120 with read-back"),
+                 bench.setlistWrite(demo.setlists, TransferLimitMs), roundTrip);
+    printMeasure(setting, QStringLiteral("pad write 80 with read-back"), bench.padWrite(demo.pads(), TransferLimitMs),
+                 roundTrip);
+    simulator.closeWriteChannel();
+    simulator.waitForFinished(5000);
+    return 0;
+}
+
+void printCostPerCommand(const QString& name, const LinkBench::Measure& measure)
+{
+    const QString cost = measure.done && measure.roundTrips > 0
+        ? QStringLiteral("%1 µs per command").arg(measure.seconds * 1e6 / measure.roundTrips, 0, 'f', 1)
+        : QStringLiteral("did not finish");
+    printLine(QStringLiteral("| in-process | %1 | %2 s | %3 | %4 |")
+                  .arg(name, QString::number(measure.seconds, 'f', 3), QString::number(measure.roundTrips), cost));
+}
+
+int benchInProcess()
+{
+    SimulatedKestal device;
+    device.seedDemo();
+    auto ports = std::make_unique<SimulatedPortBackend>(&device);
+    ports->setPortNames({QStringLiteral("Kestal Spare In")}, {QStringLiteral("Kestal Spare Out")});
+    LinkBench bench(std::move(ports), PingIntervalMs);
+    if (!bench.fullReadFromConnection(TransferLimitMs).done) {
+        printLine(QStringLiteral("The first read of the in-process unit did not finish"));
+        return 1;
+    }
+    const QList<setlist> setlists = device.setlists;
+    const QList<pad> pads = device.pads();
+    printCostPerCommand(QStringLiteral("setlist write 10 x 120 with read-back"),
+                        bench.setlistWrite(setlists, TransferLimitMs));
+    printCostPerCommand(QStringLiteral("pad write 80 with read-back"), bench.padWrite(pads, TransferLimitMs));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    // The session logs every command; the figures are about the link.
+    QLoggingCategory::setFilterRules(QStringLiteral("midi*.info=false\nmidi*.debug=false"));
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 2 && arguments.at(1) == QLatin1String("--in-process"))
+        return benchInProcess();
+    if (arguments.size() == 3 && arguments.at(1) == QLatin1String("--jack"))
+        return benchOnJack(arguments.at(2));
+    std::fprintf(stderr, "usage: folvar-bench --in-process | --jack PERIOD\n");
+    return 2;
+}
