@@ -158,7 +158,7 @@ bool CubeProgrammerController::abortFlash(const QString& reason)
 
 QString CubeProgrammerController::resolveLoadersPath() const
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/CubeProgrammer/FlashLoader");
+    return cubeprogrammer_dynload_folder() + QStringLiteral("/FlashLoader");
 }
 
 bool CubeProgrammerController::reportDeviceLost(const QString& text)
