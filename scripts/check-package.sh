@@ -82,7 +82,7 @@ man -l "$work/root/usr/share/man/man1/kestalctl.1.gz" >/dev/null 2>"$work/man.er
 grep -q '^Usage: kestalctl' "$work/help" || fail "kestalctl --help printed no usage"
 
 # The program starts on the offscreen platform and writes its start-up log.
-export QT_QPA_PLATFORM=offscreen XDG_DATA_HOME="$work/data"
+export QT_QPA_PLATFORM=offscreen XDG_DATA_HOME="$work/data" JACK_NO_START_SERVER=1
 "$work/root/usr/bin/folvar-configurator" >"$work/app.out" 2>&1 &
 app_pid=$!
 log_dir="$XDG_DATA_HOME/Folvar Controllers/Folvar Configurator/logs"
