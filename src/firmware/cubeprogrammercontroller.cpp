@@ -4,7 +4,6 @@
 #include "cubeprogrammerloader.h"
 #include "logcategories.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QThread>

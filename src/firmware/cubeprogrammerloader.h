@@ -11,8 +11,9 @@
 // /usr/bin), where the user links the vendor's library folder. Once loaded it
 // stays loaded; while loading fails every call tries again.
 //
-// For tests on Linux, the environment variable FOLVAR_CUBEPROGRAMMER_DIR, when
-// set, names the folder to load the library from instead.
+// On Linux the environment variable FOLVAR_CUBEPROGRAMMER_DIR, when set, names
+// the folder to load the library from instead (tests, or a build that should
+// use the vendor's library rather than the stand-in laid beside it).
 
 // The library's module handle, or null when it cannot be loaded.
 void* loadLib();
