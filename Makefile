@@ -1,11 +1,12 @@
-# Everything a fresh Debian 12 machine needs: `make run`, `make test` and `make bench`.
+# Everything a fresh Debian 12 machine needs: `make run`, `make test`, `make demo`, `make bench` and `make package`.
 BUILD_DIR ?= build
+PACKAGE_DIR ?= build-package
 # Optimised code with debug information, for the program, the tests and the benchmark alike.
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DFOLVAR_WERROR=ON
 
-.PHONY: all deps configure build run test demo bench bench-window clean
+.PHONY: all deps configure build run test demo bench bench-window package clean
 
 all: build
 
@@ -39,5 +40,10 @@ demo: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target folvar-configurator kestal-sim folvar-programmer-standin
 	scripts/demo.sh $(BUILD_DIR)
 
+# The .deb packages, from an optimised build of their own without the tests.
+package: deps
+	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DFOLVAR_BUILD_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(PACKAGE_DIR) --parallel $(JOBS) --target package
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(PACKAGE_DIR)

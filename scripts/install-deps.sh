@@ -9,6 +9,7 @@ packages=(
     librtmidi-dev libasound2-dev zlib1g-dev
     jackd2 libjack-jackd2-dev
     poppler-utils xvfb xauth fonts-dejavu-core
+    dpkg-dev file desktop-file-utils appstream man-db
 )
 
 missing=()

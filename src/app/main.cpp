@@ -13,6 +13,7 @@ int qMain(int argc, char** argv)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/appicon.png")));
     QCoreApplication::setOrganizationName(QStringLiteral("Folvar Controllers"));
     QCoreApplication::setApplicationName(QStringLiteral("Folvar Configurator"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(FOLVAR_APP_ID));
     qInstallMessageHandler(customMessageHandler);
 
     logStartup();

@@ -4,7 +4,6 @@
 #include "cubeprogrammerloader.h"
 #include "logcategories.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QThread>
@@ -158,7 +157,7 @@ bool CubeProgrammerController::abortFlash(const QString& reason)
 
 QString CubeProgrammerController::resolveLoadersPath() const
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/CubeProgrammer/FlashLoader");
+    return cubeprogrammer_dynload_folder() + QStringLiteral("/FlashLoader");
 }
 
 bool CubeProgrammerController::reportDeviceLost(const QString& text)

@@ -1,7 +1,9 @@
 #include "cubeprogrammerloader.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <cstdio>
 #include <mutex>
@@ -68,11 +70,38 @@ QString libraryName()
     return QStringLiteral("CubeProgrammer/CubeProgrammer_API.dll");
 }
 
+QString libraryFile()
+{
+    return QStringLiteral("CubeProgrammer_API.dll");
+}
+
+QStringList librarySearchFolders()
+{
+    return {QStringLiteral("CubeProgrammer")};
+}
+
+QString executableFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
 #else
 
 QString libraryName()
 {
     return QStringLiteral("CubeProgrammer/libCubeProgrammer_API.so");
+}
+
+QString libraryFile()
+{
+    return QStringLiteral("libCubeProgrammer_API.so");
+}
+
+// A package cannot ship the vendor's library, so an installed program also
+// looks in a folder of its own that the user links to the vendor's.
+QStringList librarySearchFolders()
+{
+    return {QStringLiteral("CubeProgrammer"), QStringLiteral(FOLVAR_INSTALLED_LIBRARY_FOLDER)};
 }
 
 QString executableFolder()
@@ -82,17 +111,9 @@ QString executableFolder()
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
 }
 
-QString libraryPath()
-{
-    const QString overrideFolder = qEnvironmentVariable("FOLVAR_CUBEPROGRAMMER_DIR");
-    if (!overrideFolder.isEmpty())
-        return overrideFolder + QStringLiteral("/libCubeProgrammer_API.so");
-    return executableFolder() + QLatin1Char('/') + libraryName();
-}
-
 void* openLibrary()
 {
-    const QByteArray path = libraryPath().toUtf8();
+    const QByteArray path = (cubeprogrammer_dynload_folder() + QLatin1Char('/') + libraryFile()).toUtf8();
     void* module = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         const char* error = dlerror();
@@ -159,6 +180,28 @@ QString cubeprogrammer_dynload_failure_reason()
 QString cubeprogrammer_dynload_library_name()
 {
     return libraryName();
+}
+
+QString cubeprogrammer_dynload_folder()
+{
+#ifndef Q_OS_WIN
+    const QString overrideFolder = qEnvironmentVariable("FOLVAR_CUBEPROGRAMMER_DIR");
+    if (!overrideFolder.isEmpty())
+        return overrideFolder;
+#endif
+    return cubeprogrammer_dynload_find_folder(executableFolder());
+}
+
+QString cubeprogrammer_dynload_find_folder(const QString& executableFolder)
+{
+    const QDir base(executableFolder);
+    const QStringList folders = librarySearchFolders();
+    for (const QString& folder : folders) {
+        const QString path = QDir::cleanPath(base.filePath(folder));
+        if (QFileInfo::exists(path + QLatin1Char('/') + libraryFile()))
+            return path;
+    }
+    return QDir::cleanPath(base.filePath(folders.first()));
 }
 
 namespace CubeProgrammerApi {

@@ -5,11 +5,15 @@
 #include <QString>
 
 // Run-time binding of the vendor's programming library, found in the folder
-// "CubeProgrammer" beside the executable. Once loaded it stays loaded; while
-// loading fails every call tries again.
+// "CubeProgrammer" beside the executable. On Linux an installed program also
+// looks in its own library folder, ../lib/folvar-configurator/CubeProgrammer
+// seen from the executable (/usr/lib/folvar-configurator/CubeProgrammer for
+// /usr/bin), where the user links the vendor's library folder. Once loaded it
+// stays loaded; while loading fails every call tries again.
 //
-// For tests on Linux, the environment variable FOLVAR_CUBEPROGRAMMER_DIR, when
-// set, names the folder to load the library from instead.
+// On Linux the environment variable FOLVAR_CUBEPROGRAMMER_DIR, when set, names
+// the folder to load the library from instead (tests, or a build that should
+// use the vendor's library rather than the stand-in laid beside it).
 
 // The library's module handle, or null when it cannot be loaded.
 void* loadLib();
@@ -21,6 +25,11 @@ unsigned long cubeprogrammer_dynload_last_error();
 QString cubeprogrammer_dynload_failure_reason();
 // The library file relative to the executable's folder, for messages.
 QString cubeprogrammer_dynload_library_name();
+// The folder the library is loaded from, which also holds its FlashLoader folder.
+QString cubeprogrammer_dynload_folder();
+// Of the library folders searched from this executable folder, the first that
+// holds the library file; the first searched when none does.
+QString cubeprogrammer_dynload_find_folder(const QString& executableFolder);
 
 // One wrapper per export. Each resolves its export once, on first use after
 // the library has loaded; with the library or the export missing the int
