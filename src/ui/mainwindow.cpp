@@ -108,7 +108,8 @@ MainWindow::MainWindow(std::unique_ptr<MidiPortBackend> backend, QWidget* parent
     applyStyle();
 
     ui->push_debug->hide();
-    ui->mainwindow_tabwidget->setCurrentIndex(UpdatePage);
+    // The home page's shortcuts greet the user; the update page is one click away.
+    ui->mainwindow_tabwidget->setCurrentIndex(HomePage);
     onSetlistTabChanged();
     onSetlistChanged();
     onPadTabChanged();
@@ -634,9 +635,13 @@ void MainWindow::updateUpdatePageButtons()
 {
     const bool onUpdatePage = ui->mainwindow_tabwidget->currentIndex() == UpdatePage;
     for (QWidget* widget : std::initializer_list<QWidget*> {
-             ui->push_setlists, ui->push_pads, ui->push_configuration, ui->push_switchToComputer, ui->push_transfer,
-             ui->label_transfer, ui->push_switchToKestal, ui->frame_switch})
+             ui->push_switchToComputer, ui->push_transfer, ui->label_transfer, ui->push_switchToKestal,
+             ui->frame_switch})
         widget->setVisible(!onUpdatePage);
+    // The way back from the update page stays open, except while an update runs.
+    const bool updating = kestal->state == Kestal::DFU_WAIT || kestal->state == Kestal::DFU_FLASHING;
+    for (QWidget* widget : std::initializer_list<QWidget*> {ui->push_setlists, ui->push_pads, ui->push_configuration})
+        widget->setVisible(!(onUpdatePage && updating));
 }
 
 void MainWindow::updateReadOnlyNotice()

@@ -173,6 +173,8 @@ private slots:
     void readOnlyNoticeOnDataPagesInDeviceMode_data();
     void readOnlyNoticeOnDataPagesInDeviceMode();
     void masterUnitAsksForUsbBOnTheUpdatePage();
+    void navigationNeverStrandsTheUser_data();
+    void navigationNeverStrandsTheUser();
     void modeTabResetsTheBankTab();
     void demoUnitShowsItsIdentityOnceRead();
     void deviceModeNeverWritesIntoTheComputerCopy();
@@ -375,7 +377,9 @@ void TestMainWindow::masterUnitAsksForUsbBOnTheUpdatePage()
     bench->plug(QStringLiteral("Kestal Master In"), QStringLiteral("Kestal Master Out"));
     QTRY_COMPARE_WITH_TIMEOUT(bench->session()->state, Kestal::MASTER, FirstReadMs);
 
-    // The window opens on the update page.
+    // The window opens on the home page; the update page asks for the spare port.
+    QCOMPARE(bench->text("label_status_connection"), QStringLiteral("Connected"));
+    bench->click("push_update");
     QCOMPARE(bench->text("label_status_connection"), QStringLiteral("Connect USB B"));
     QVERIFY(bench->shown("label_connect_usbb"));
 
@@ -578,3 +582,35 @@ void TestMainWindow::identityWrittenBackOnceAfterAnUpdate()
 
 QTEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"
+
+void TestMainWindow::navigationNeverStrandsTheUser_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("navigationShown");
+
+    QTest::newRow("disconnected") << int(Kestal::DISCONNECTED) << true;
+    QTest::newRow("spare") << int(Kestal::SPARE) << true;
+    QTest::newRow("entering DFU mode") << int(Kestal::DFU_WAIT) << false;
+    QTest::newRow("flashing") << int(Kestal::DFU_FLASHING) << false;
+}
+
+void TestMainWindow::navigationNeverStrandsTheUser()
+{
+    QFETCH(int, state);
+    QFETCH(bool, navigationShown);
+
+    // The window opens on the home page, with every page within reach.
+    WindowBench fresh;
+    QCOMPARE(fresh.text("label_top"), QStringLiteral("HOME"));
+    for (const char* name : {"push_update", "push_setlists", "push_pads", "push_configuration"})
+        QVERIFY2(fresh.shown(name), name);
+
+    // On the update page the other pages stay reachable unless an update runs.
+    fresh.click("push_update_2");
+    fresh.showState(state);
+    QCOMPARE(fresh.text("label_top"), QStringLiteral("UPDATE"));
+    for (const char* name : {"push_setlists", "push_pads", "push_configuration"})
+        QVERIFY2(fresh.shown(name) == navigationShown, name);
+    QVERIFY(!fresh.shown("push_transfer"));
+    fresh.showState(Kestal::DISCONNECTED);
+}
