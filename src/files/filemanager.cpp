@@ -19,11 +19,6 @@
 
 namespace {
 
-constexpr int MaxSetlistNameLength = 12;
-constexpr int MaxTrackNameLength = 40;
-constexpr int MaxBpmLength = 3;
-constexpr int MaxKeyLength = 3;
-constexpr int MaxLengthDigits = 4;
 constexpr int MidiDataModulo = 128;
 constexpr int FunctionIdModulo = 256;
 constexpr int ConfigKeyCount = 5;
