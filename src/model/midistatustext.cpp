@@ -4,11 +4,30 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// The channel is counted from 1 in the text and from 0 in the record; the
+// shift must not overflow for whatever number a record or a cell holds.
+qint64 shownChannel(qint32 channel)
+{
+    return static_cast<qint64>(channel) + 1;
+}
+
+qint32 storedChannel(int shown)
+{
+    return static_cast<qint32>(std::max<qint64>(static_cast<qint64>(shown) - 1, std::numeric_limits<qint32>::min()));
+}
+
+} // namespace
+
 QString serializeMidiStatusMessage(const midiStatusMessage& message)
 {
     return QStringLiteral("%1;%2;%3;%4;%5")
         .arg(message.note)
-        .arg(message.channel + 1)
+        .arg(shownChannel(message.channel))
         .arg(message.value)
         .arg(message.cc)
         .arg(message.active);
@@ -25,7 +44,7 @@ midiStatusMessage deserializeMidiStatusMessage(const QString& text)
     if (parts.size() > 0)
         message.note = partValue(0);
     if (parts.size() > 1)
-        message.channel = partValue(1) - 1;
+        message.channel = storedChannel(partValue(1));
     if (parts.size() > 2)
         message.value = partValue(2);
     if (parts.size() > 3)
