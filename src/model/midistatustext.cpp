@@ -2,7 +2,9 @@
 
 #include "kestaldata.h"
 
-#include <QStringList>
+#include <QList>
+#include <QStringTokenizer>
+#include <QStringView>
 
 #include <algorithm>
 #include <limits>
@@ -37,19 +39,25 @@ midiStatusMessage deserializeMidiStatusMessage(const QString& text)
 {
     QString stripped = text;
     stripped.remove(CustomMidiFunctionName).remove(QLatin1Char('(')).remove(QLatin1Char(')'));
-    const QStringList parts = stripped.split(QLatin1Char(';'), Qt::KeepEmptyParts);
-    const auto partValue = [&parts](int index) { return parts.at(index).toInt(); };
+    // Only the five parts read are taken apart, however long the text.
+    constexpr qsizetype FieldCount = 5;
+    QList<int> parts;
+    for (const QStringView part : QStringView(stripped).tokenize(QLatin1Char(';'))) {
+        if (parts.size() == FieldCount)
+            break;
+        parts.append(part.toInt());
+    }
 
     midiStatusMessage message;
     if (parts.size() > 0)
-        message.note = partValue(0);
+        message.note = parts.at(0);
     if (parts.size() > 1)
-        message.channel = storedChannel(partValue(1));
+        message.channel = storedChannel(parts.at(1));
     if (parts.size() > 2)
-        message.value = partValue(2);
+        message.value = parts.at(2);
     if (parts.size() > 3)
-        message.cc = partValue(3);
+        message.cc = parts.at(3);
     if (parts.size() > 4)
-        message.active = partValue(4) >= 1 ? 1 : 0;
+        message.active = parts.at(4) >= 1 ? 1 : 0;
     return message;
 }
