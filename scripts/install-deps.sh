@@ -9,6 +9,7 @@ packages=(
     librtmidi-dev zlib1g-dev
     jackd2 libjack-jackd2-dev
     poppler-utils xvfb xauth fonts-dejavu-core
+    clang libclang-rt-14-dev
 )
 
 missing=()
