@@ -8,22 +8,6 @@
 
 namespace {
 
-// Field index without splitting the rest of the payload; nothing when missing.
-std::optional<QStringView> fieldAt(QStringView buffer, int index)
-{
-    if (index < 0)
-        return std::nullopt;
-    qsizetype start = 0;
-    for (int field = 0; field < index; ++field) {
-        const qsizetype separator = buffer.indexOf(QLatin1Char(FieldSeparator), start);
-        if (separator < 0)
-            return std::nullopt;
-        start = separator + 1;
-    }
-    const qsizetype end = buffer.indexOf(QLatin1Char(FieldSeparator), start);
-    return buffer.mid(start, end < 0 ? -1 : end - start);
-}
-
 int numberOf(QStringView field)
 {
     bool ok = false;
@@ -31,14 +15,13 @@ int numberOf(QStringView field)
     return ok ? value : 0;
 }
 
-// The first fields of a record, found in one pass: looking every field up in
+// The first fields of a payload, found in one pass: looking every field up in
 // the whole payload again would make a record cost its length times its
-// field count, and fields past the record's own are never taken apart.
+// field count, and fields past the ones read are never taken apart.
 class RecordFields {
 public:
-    RecordFields(const QString& payload, int fieldCount)
+    RecordFields(const QString& payload, qsizetype fieldCount)
     {
-        fields.reserve(fieldCount);
         qsizetype start = 0;
         while (fields.size() < fieldCount) {
             const qsizetype end = payload.indexOf(QLatin1Char(FieldSeparator), start);
@@ -102,14 +85,12 @@ QString addToBuffer(QString buffer, QString text)
 
 int getNumberFromBuffer(QString buffer, int index)
 {
-    const std::optional<QStringView> field = fieldAt(buffer, index);
-    return field ? numberOf(*field) : 0;
+    return index < 0 ? 0 : RecordFields(buffer, qsizetype(index) + 1).number(index);
 }
 
 QString getStringFromBuffer(QString buffer, int index)
 {
-    const std::optional<QStringView> field = fieldAt(buffer, index);
-    return field ? field->toString() : QString();
+    return index < 0 ? QString() : RecordFields(buffer, qsizetype(index) + 1).text(index);
 }
 
 QString toSevenBitText(const QString& text, const char* fieldName)
