@@ -7,7 +7,7 @@
 //   control & 0x03: 0 the bytes are the whole frame as received
 //                   1 the bytes are a payload framed as an answer to the
 //                     command the session waits for (so reads go deep)
-//                   2 the bytes are a payload framed with the next byte as command
+//                   2 the first byte is the command, the rest its payload
 //                   3 a session event chosen by the length byte
 #include "fuzzenvironment.h"
 #include "kestal.h"
