@@ -5,8 +5,13 @@ PACKAGE_DIR ?= build-package
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DFOLVAR_WERROR=ON
+SANITIZE_DIR ?= build-sanitize
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+# The labels whose tests also run under the sanitizers.
+SANITIZE_LABELS ?= ^(core|device|files|firmware|ui)$$
 
-.PHONY: all deps configure build run test demo bench bench-window package clean
+.PHONY: all deps configure build run test test-sanitize fuzz demo bench bench-window package clean
 
 all: build
 
@@ -45,5 +50,18 @@ package: deps
 	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DFOLVAR_BUILD_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(PACKAGE_DIR) --parallel $(JOBS) --target package
 
+# Its own build tree with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize: deps
+	cmake -S . -B $(SANITIZE_DIR) $(CMAKE_FLAGS) -DFOLVAR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(SANITIZE_DIR) --parallel $(JOBS)
+	scripts/run-tests.sh $(SANITIZE_DIR) -L '$(SANITIZE_LABELS)'
+
+# The libFuzzer harnesses, built with clang in their own tree, each run for FUZZ_SECONDS.
+fuzz: deps
+	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DFOLVAR_FUZZ=ON -DFOLVAR_BUILD_TESTS=OFF \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ_DIR) --target fuzzers --parallel $(JOBS)
+	scripts/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(PACKAGE_DIR)
+	rm -rf $(BUILD_DIR) $(PACKAGE_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

@@ -3,14 +3,40 @@
 #include "kestaldata.h"
 #include "logcategories.h"
 
-#include <QStringList>
+#include <QList>
+#include <QStringView>
 
 namespace {
 
-QStringList splitFields(const QString& buffer)
+int numberOf(QStringView field)
 {
-    return buffer.split(QLatin1Char(FieldSeparator), Qt::KeepEmptyParts, Qt::CaseSensitive);
+    bool ok = false;
+    const int value = field.toInt(&ok, 10);
+    return ok ? value : 0;
 }
+
+// The first fields of a payload, found in one pass: looking every field up in
+// the whole payload again would make a record cost its length times its
+// field count, and fields past the ones read are never taken apart.
+class RecordFields {
+public:
+    RecordFields(const QString& payload, qsizetype fieldCount)
+    {
+        qsizetype start = 0;
+        while (fields.size() < fieldCount) {
+            const qsizetype end = payload.indexOf(QLatin1Char(FieldSeparator), start);
+            fields.append(QStringView(payload).mid(start, end < 0 ? -1 : end - start));
+            if (end < 0)
+                break;
+            start = end + 1;
+        }
+    }
+    int number(int index) const { return index < fields.size() ? numberOf(fields.at(index)) : 0; }
+    QString text(int index) const { return index < fields.size() ? fields.at(index).toString() : QString(); }
+
+private:
+    QList<QStringView> fields;
+};
 
 // Five numbers in the wire order of a MIDI message slot.
 QString addMidiMessage(QString buffer, const midiStatusMessage& message)
@@ -22,15 +48,22 @@ QString addMidiMessage(QString buffer, const midiStatusMessage& message)
     return addToBuffer(buffer, message.active);
 }
 
-midiStatusMessage readMidiMessage(const QString& payload, int firstField)
+midiStatusMessage readMidiMessage(const RecordFields& fields, int firstField)
 {
     midiStatusMessage message;
-    message.note = getNumberFromBuffer(payload, firstField);
-    message.value = getNumberFromBuffer(payload, firstField + 1);
-    message.channel = getNumberFromBuffer(payload, firstField + 2);
-    message.cc = getNumberFromBuffer(payload, firstField + 3);
-    message.active = getNumberFromBuffer(payload, firstField + 4);
+    message.note = fields.number(firstField);
+    message.value = fields.number(firstField + 1);
+    message.channel = fields.number(firstField + 2);
+    message.cc = fields.number(firstField + 3);
+    message.active = fields.number(firstField + 4);
     return message;
+}
+
+// The 7-bit form of a text cut to what the unit keeps: some characters expand
+// to several letters (a ligature to three), which must not lengthen the field.
+QString fieldText(const QString& text, const char* fieldName, int maxLength)
+{
+    return toSevenBitText(text, fieldName).left(maxLength);
 }
 
 constexpr int TriggerField = 3;
@@ -52,20 +85,12 @@ QString addToBuffer(QString buffer, QString text)
 
 int getNumberFromBuffer(QString buffer, int index)
 {
-    const QStringList fields = splitFields(buffer);
-    if (index < 0 || index >= fields.size())
-        return 0;
-    bool ok = false;
-    const int value = fields.at(index).toInt(&ok, 10);
-    return ok ? value : 0;
+    return index < 0 ? 0 : RecordFields(buffer, qsizetype(index) + 1).number(index);
 }
 
 QString getStringFromBuffer(QString buffer, int index)
 {
-    const QStringList fields = splitFields(buffer);
-    if (index < 0 || index >= fields.size())
-        return QString();
-    return fields.at(index);
+    return index < 0 ? QString() : RecordFields(buffer, qsizetype(index) + 1).text(index);
 }
 
 QString sevenBitForm(const QString& text)
@@ -139,16 +164,16 @@ std::optional<ReceivedFrame> parseReceivedFrame(const QByteArray& message)
 QByteArray encodeSetlistRecord(const setlist& list)
 {
     QString buffer = addToBuffer(QString(), list.type);
-    buffer = addToBuffer(buffer, toSevenBitText(list.name, "setlist name"));
+    buffer = addToBuffer(buffer, fieldText(list.name, "setlist name", MaxSetlistNameLength));
     return buffer.toLatin1();
 }
 
 QByteArray encodeTrackRecord(const track& entry)
 {
-    QString buffer = addToBuffer(QString(), toSevenBitText(entry.key, "track key"));
-    buffer = addToBuffer(buffer, toSevenBitText(entry.length, "track length"));
-    buffer = addToBuffer(buffer, toSevenBitText(entry.bpm, "track BPM"));
-    buffer = addToBuffer(buffer, toSevenBitText(entry.name, "track name"));
+    QString buffer = addToBuffer(QString(), fieldText(entry.key, "track key", MaxKeyLength));
+    buffer = addToBuffer(buffer, fieldText(entry.length, "track length", MaxLengthDigits));
+    buffer = addToBuffer(buffer, fieldText(entry.bpm, "track BPM", MaxBpmLength));
+    buffer = addToBuffer(buffer, fieldText(entry.name, "track name", MaxTrackNameLength));
     buffer = addToBuffer(buffer, static_cast<int>(entry.note));
     return buffer.toLatin1();
 }
@@ -181,42 +206,46 @@ QByteArray encodeButtonRecord(const pad& button, int buttonIndex)
 
 setlist decodeSetlistRecord(const QString& payload)
 {
+    const RecordFields fields(payload, 2);
     setlist list;
-    list.type = getNumberFromBuffer(payload, 0);
-    list.name = getStringFromBuffer(payload, 1);
+    list.type = fields.number(0);
+    list.name = fields.text(1);
     return list;
 }
 
 track decodeTrackRecord(const QString& payload)
 {
+    const RecordFields fields(payload, 5);
     track entry;
-    entry.key = getStringFromBuffer(payload, 0);
-    entry.length = getStringFromBuffer(payload, 1);
-    entry.bpm = getStringFromBuffer(payload, 2);
-    entry.name = getStringFromBuffer(payload, 3);
-    entry.note = static_cast<quint8>(getNumberFromBuffer(payload, 4));
+    entry.key = fields.text(0);
+    entry.length = fields.text(1);
+    entry.bpm = fields.text(2);
+    entry.name = fields.text(3);
+    entry.note = static_cast<quint8>(fields.number(4));
     return entry;
 }
 
 ConfigParams decodeConfigRecord(const QString& payload)
 {
+    const RecordFields fields(payload, 5);
     ConfigParams config;
-    config.displayMode = static_cast<quint32>(getNumberFromBuffer(payload, 0));
-    config.theme = static_cast<quint32>(getNumberFromBuffer(payload, 1));
-    config.brightness = static_cast<quint32>(getNumberFromBuffer(payload, 2));
-    config.mode = static_cast<quint32>(getNumberFromBuffer(payload, 3));
-    config.midiIn = getNumberFromBuffer(payload, 4) != 0;
+    config.displayMode = static_cast<quint32>(fields.number(0));
+    config.theme = static_cast<quint32>(fields.number(1));
+    config.brightness = static_cast<quint32>(fields.number(2));
+    config.mode = static_cast<quint32>(fields.number(3));
+    config.midiIn = fields.number(4) != 0;
     return config;
 }
 
 pad decodeButtonRecord(const QString& payload)
 {
-    pad button = makeDefaultPad(getStringFromBuffer(payload, 1), static_cast<COLORS>(getNumberFromBuffer(payload, 2)));
-    button.midiInTrig = readMidiMessage(payload, TriggerField);
+    const RecordFields fields(payload, ButtonRecordFieldCount);
+    pad button = makeDefaultPad(fields.text(1), static_cast<COLORS>(fields.number(2)));
+    button.midiInTrig = readMidiMessage(fields, TriggerField);
     for (int slot = 0; slot < static_cast<int>(button.midiInNote.size()); ++slot)
-        button.midiInNote[slot] = readMidiMessage(payload, FirstNoteField + FieldsPerMessage * slot);
-    button.short_fct = getNumberFromBuffer(payload, ShortFunctionField);
-    button.double_fct = getNumberFromBuffer(payload, ShortFunctionField + 1);
-    button.long_fct = getNumberFromBuffer(payload, ShortFunctionField + 2);
+        button.midiInNote[slot] = readMidiMessage(fields, FirstNoteField + FieldsPerMessage * slot);
+    button.short_fct = fields.number(ShortFunctionField);
+    button.double_fct = fields.number(ShortFunctionField + 1);
+    button.long_fct = fields.number(ShortFunctionField + 2);
     return button;
 }

@@ -18,17 +18,13 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
 
 namespace {
 
-constexpr int MaxSetlistNameLength = 12;
-constexpr int MaxTrackNameLength = 40;
-constexpr int MaxBpmLength = 3;
-constexpr int MaxKeyLength = 3;
-constexpr int MaxLengthDigits = 4;
 constexpr int MidiDataModulo = 128;
 constexpr int FunctionIdModulo = 256;
 constexpr int ConfigKeyCount = 5;
@@ -389,9 +385,12 @@ bool FileManager::importSetlistInJSON(QString path, QList<setlist>& setlists)
         imported.name = cutText(object, QStringLiteral("setlistName"), MaxSetlistNameLength);
         if (imported.name.isEmpty())
             imported.name = formatSetlistName(imported.name, imported.type, unnamedCount++);
+        // Entries past what a setlist holds would be cut when shown; building
+        // them first would let a small file fill the memory.
         const QJsonArray trackArray = object.value(QStringLiteral("tracks")).toArray();
-        for (const QJsonValue& trackValue : trackArray)
-            imported.tracks.append(trackFromJson(trackValue.toObject()));
+        const qsizetype kept = std::min<qsizetype>(trackArray.size(), trackLimit(imported.type));
+        for (qsizetype position = 0; position < kept; ++position)
+            imported.tracks.append(trackFromJson(trackArray.at(position).toObject()));
         setlists.append(imported);
     }
     return true;
@@ -412,9 +411,12 @@ bool FileManager::importPadsInJSON(QString path, QList<pad>& pads)
     QJsonObject root;
     if (!readRootObject(path, "File format error 2", root))
         return false;
+    // A section is only taken as a set of exactly PadCount pads: one more than
+    // that tells a longer section, and building the rest would only cost memory.
     const QJsonArray padArray = sectionArray(root, QStringLiteral("pads"));
-    for (const QJsonValue& element : padArray)
-        pads.append(padFromJson(element.toObject()));
+    const qsizetype kept = std::min<qsizetype>(padArray.size(), PadCount + 1);
+    for (qsizetype position = 0; position < kept; ++position)
+        pads.append(padFromJson(padArray.at(position).toObject()));
     return true;
 }
 

@@ -2,13 +2,34 @@
 
 #include "kestaldata.h"
 
-#include <QStringList>
+#include <QList>
+#include <QStringTokenizer>
+#include <QStringView>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// The channel is counted from 1 in the text and from 0 in the record; the
+// shift must not overflow for whatever number a record or a cell holds.
+qint64 shownChannel(qint32 channel)
+{
+    return static_cast<qint64>(channel) + 1;
+}
+
+qint32 storedChannel(int shown)
+{
+    return static_cast<qint32>(std::max<qint64>(static_cast<qint64>(shown) - 1, std::numeric_limits<qint32>::min()));
+}
+
+} // namespace
 
 QString serializeMidiStatusMessage(const midiStatusMessage& message)
 {
     return QStringLiteral("%1;%2;%3;%4;%5")
         .arg(message.note)
-        .arg(message.channel + 1)
+        .arg(shownChannel(message.channel))
         .arg(message.value)
         .arg(message.cc)
         .arg(message.active);
@@ -18,19 +39,25 @@ midiStatusMessage deserializeMidiStatusMessage(const QString& text)
 {
     QString stripped = text;
     stripped.remove(CustomMidiFunctionName).remove(QLatin1Char('(')).remove(QLatin1Char(')'));
-    const QStringList parts = stripped.split(QLatin1Char(';'), Qt::KeepEmptyParts);
-    const auto partValue = [&parts](int index) { return parts.at(index).toInt(); };
+    // Only the five parts read are taken apart, however long the text.
+    constexpr qsizetype FieldCount = 5;
+    QList<int> parts;
+    for (const QStringView part : QStringView(stripped).tokenize(QLatin1Char(';'))) {
+        if (parts.size() == FieldCount)
+            break;
+        parts.append(part.toInt());
+    }
 
     midiStatusMessage message;
     if (parts.size() > 0)
-        message.note = partValue(0);
+        message.note = parts.at(0);
     if (parts.size() > 1)
-        message.channel = partValue(1) - 1;
+        message.channel = storedChannel(parts.at(1));
     if (parts.size() > 2)
-        message.value = partValue(2);
+        message.value = parts.at(2);
     if (parts.size() > 3)
-        message.cc = partValue(3);
+        message.cc = parts.at(3);
     if (parts.size() > 4)
-        message.active = partValue(4) >= 1 ? 1 : 0;
+        message.active = parts.at(4) >= 1 ? 1 : 0;
     return message;
 }

@@ -14,6 +14,7 @@ struct setlist {
 };
 
 inline constexpr int MaxSetlists = 10;
+inline constexpr int MaxSetlistNameLength = 12;
 inline constexpr int MaxTracksPerSetlist = 120;
 inline constexpr int MaxTracksPerLogicSetlist = 20;
 

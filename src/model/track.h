@@ -13,3 +13,9 @@ struct track {
     // Extra cells only the setlist PDF prints; files and the device never carry them.
     std::array<QString, 5> extraTexts;
 };
+
+// Lengths in characters that the unit keeps of a track's texts.
+inline constexpr int MaxTrackNameLength = 40;
+inline constexpr int MaxBpmLength = 3;
+inline constexpr int MaxKeyLength = 3;
+inline constexpr int MaxLengthDigits = 4;

@@ -1,10 +1,12 @@
 #include "kestal.h"
 #include "sysexcodec.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTest>
 
 Q_DECLARE_METATYPE(midiStatusMessage)
+Q_DECLARE_METATYPE(track)
 
 namespace {
 
@@ -65,11 +67,14 @@ private slots:
 
     void textTravelsAsSevenBitAscii_data();
     void textTravelsAsSevenBitAscii();
+    void trackTextsCutToTheirFields_data();
+    void trackTextsCutToTheirFields();
     void plainTextIsNotReported();
     void everyRecordByteIsBelow0x80();
 
     void buttonRecordRoundTrip();
     void trackAndConfigRoundTrip();
+    void longButtonRecordDecodesInOnePass();
 
     void midiTextForm_data();
     void midiTextForm();
@@ -193,6 +198,9 @@ void TestSysexCodec::textTravelsAsSevenBitAscii_data()
     QTest::newRow("separator dropped") << QStringLiteral("A<B") << QByteArray("0<AB<");
     QTest::newRow("no ascii form") << QStringLiteral("日本 Set") << QByteArray("0< Set<");
     QTest::newRow("umlauts") << QStringLiteral("Über Öl") << QByteArray("0<Uber Ol<");
+    // Ligatures turn into three letters each; the unit keeps twelve.
+    QTest::newRow("expanded text cut to the name's length")
+        << QString(12, QChar(0xFB03)) << "0<" + QByteArray("ffi").repeated(4) + "<";
 }
 
 void TestSysexCodec::textTravelsAsSevenBitAscii()
@@ -204,6 +212,34 @@ void TestSysexCodec::textTravelsAsSevenBitAscii()
     list.name = name;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("setlist name")));
     QCOMPARE(encodeSetlistRecord(list), record);
+}
+
+void TestSysexCodec::trackTextsCutToTheirFields_data()
+{
+    QTest::addColumn<track>("entry");
+    QTest::addColumn<QByteArray>("record");
+
+    // A ligature turns into three letters, a parenthesised number into four.
+    const QChar ligature(0xFB03);
+    const QChar ten(0x247D);
+    const auto withField = [](QString track::*field, const QString& text) {
+        track entry;
+        entry.*field = text;
+        return entry;
+    };
+    QTest::newRow("name") << withField(&track::name, QString(40, ligature))
+                          << "<<<" + QString("ffi").repeated(13).toLatin1() + "f<0<";
+    QTest::newRow("key") << withField(&track::key, QString(3, ligature)) << QByteArray("ffi<<<<0<");
+    QTest::newRow("BPM") << withField(&track::bpm, QString(1, ten)) << QByteArray("<<(10<<0<");
+    QTest::newRow("length") << withField(&track::length, QString(2, ten)) << QByteArray("<(10)<<<0<");
+}
+
+void TestSysexCodec::trackTextsCutToTheirFields()
+{
+    QFETCH(track, entry);
+    QFETCH(QByteArray, record);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("track")));
+    QCOMPARE(encodeTrackRecord(entry), record);
 }
 
 void TestSysexCodec::plainTextIsNotReported()
@@ -277,21 +313,40 @@ void TestSysexCodec::trackAndConfigRoundTrip()
     QCOMPARE(config.midiIn, true);
 }
 
+void TestSysexCodec::longButtonRecordDecodesInOnePass()
+{
+    // A record followed by a megabyte of empty fields: its cost must follow
+    // its length, not its length times the fields read from it.
+    const pad sent = samplePad();
+    const QString payload = QString::fromLatin1(encodeButtonRecord(sent, 2)) + QString(1 << 20, QLatin1Char('<'));
+    QElapsedTimer clock;
+    clock.start();
+    const pad received = decodeButtonRecord(payload);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    QCOMPARE(received.name, sent.name);
+    QCOMPARE(received.long_fct, sent.long_fct);
+}
+
 void TestSysexCodec::midiTextForm_data()
 {
     QTest::addColumn<midiStatusMessage>("message");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("readBack");
 
-    QTest::newRow("channel shown from 1") << midiStatusMessage{60, 0, 127, 9, 1} << "60;1;127;9;1";
-    QTest::newRow("last channel") << midiStatusMessage{0, 15, 0, 11, 0} << "0;16;0;11;0";
+    QTest::newRow("channel shown from 1") << midiStatusMessage{60, 0, 127, 9, 1} << "60;1;127;9;1" << "60;1;127;9;1";
+    QTest::newRow("last channel") << midiStatusMessage{0, 15, 0, 11, 0} << "0;16;0;11;0" << "0;16;0;11;0";
+    // A channel the text cannot hold in 32 bits reads back as an invalid one.
+    QTest::newRow("largest number as channel")
+        << midiStatusMessage{0, 2147483647, 0, 9, 0} << "0;2147483648;0;9;0" << "0;0;0;9;0";
 }
 
 void TestSysexCodec::midiTextForm()
 {
     QFETCH(midiStatusMessage, message);
     QFETCH(QString, text);
+    QFETCH(QString, readBack);
     QCOMPARE(serializeMidiStatusMessage(message), text);
-    QCOMPARE(serializeMidiStatusMessage(deserializeMidiStatusMessage(text)), text);
+    QCOMPARE(serializeMidiStatusMessage(deserializeMidiStatusMessage(text)), readBack);
 }
 
 void TestSysexCodec::midiTextParsing_data()
@@ -305,6 +360,7 @@ void TestSysexCodec::midiTextParsing_data()
     QTest::newRow("missing parts stay fresh") << "60;2" << "60;2;0;0;0";
     QTest::newRow("invalid channel") << "60;x;1;9;0" << "60;0;1;9;0";
     QTest::newRow("empty text") << "" << "0;1;0;0;0";
+    QTest::newRow("lowest number as channel") << "0;-2147483648;0;9;0" << "0;-2147483647;0;9;0";
 }
 
 void TestSysexCodec::midiTextParsing()

@@ -93,6 +93,8 @@ private slots:
     void padExportLayout();
     void padImport_data();
     void padImport();
+    void padSectionReadToOnePastAUnit_data();
+    void padSectionReadToOnePastAUnit();
 
     void configEncoding();
     void configRoundTrip_data();
@@ -192,6 +194,12 @@ void TestFileManagerJson::setlistImport_data()
         << QStringList({"SL0|0|0 tracks", "X|0|0 tracks"});
     QTest::newRow("section is an array") << QByteArray(R"({"setlists":[{"setlistName":"X"}]})") << QStringList();
     QTest::newRow("no section") << QByteArray(R"({"pads":{}})") << QStringList();
+    const auto emptyEntries = [](int count) { return QList<QByteArray>(count, "{}").join(','); };
+    QTest::newRow("entries past what a setlist holds are not read")
+        << R"({"setlists":{"setlists":[{"setlistName":"L","setlistType":2,"tracks":[)" + emptyEntries(25)
+            + R"(]},{"setlistName":"A","setlistType":0,"tracks":[)" + emptyEntries(5000) + "]}]}}"
+        << QStringList({"L|2|20 tracks"}) + QStringList(20, "  ||||0") + QStringList({"A|0|120 tracks"})
+            + QStringList(120, "  ||||0");
 }
 
 void TestFileManagerJson::setlistImport()
@@ -345,6 +353,26 @@ void TestFileManagerJson::padImport()
     QVERIFY(m_files.importPadsInJSON(writeFile(R"({"pads":{"pads":[)" + padJson + "]}}"), imported));
     QCOMPARE(imported.size(), 1);
     QCOMPARE(describe(imported.at(0)), expected);
+}
+
+void TestFileManagerJson::padSectionReadToOnePastAUnit_data()
+{
+    QTest::addColumn<int>("inFile");
+    QTest::addColumn<int>("read");
+    QTest::newRow("one short") << 79 << 79;
+    QTest::newRow("a unit's pads") << 80 << 80;
+    QTest::newRow("one more") << 81 << 81;
+    QTest::newRow("far more") << 5000 << 81;
+}
+
+void TestFileManagerJson::padSectionReadToOnePastAUnit()
+{
+    QFETCH(int, inFile);
+    QFETCH(int, read);
+    QList<pad> imported;
+    const QByteArray pads = QList<QByteArray>(inFile, R"({"name":"P"})").join(',');
+    QVERIFY(m_files.importPadsInJSON(writeFile(R"({"pads":{"pads":[)" + pads + "]}}"), imported));
+    QCOMPARE(imported.size(), read);
 }
 
 // ---- configuration ----
