@@ -8,9 +8,7 @@
 
 namespace {
 
-inline constexpr int MaxTrackNameLength = 40;
 inline constexpr int MaxMarkerNameLength = 38;
-inline constexpr int MaxKeyLength = 3;
 inline constexpr int MinBpm = 40;
 inline constexpr int MaxBpm = 255;
 inline constexpr int SecondsPerMinute = 60;

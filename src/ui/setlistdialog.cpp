@@ -13,7 +13,6 @@
 
 namespace {
 
-inline constexpr int MaxSetlistNameLength = 12;
 inline constexpr int SetlistTypeCount = 5;
 
 QPushButton* makeButton(const QString& text, const QString& objectName, QWidget* parent)
