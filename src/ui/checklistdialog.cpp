@@ -18,6 +18,7 @@ CheckListDialog::CheckListDialog(const QString& title, const QList<CheckItem>& i
     setStyleSheet(applicationStyleSheet());
 
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(DialogMargin, DialogMargin, DialogMargin, DialogMargin);
     for (const CheckItem& item : items) {
         auto* box = new QCheckBox(item.text, this);
         box->setChecked(item.checked);

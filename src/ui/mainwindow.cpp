@@ -286,7 +286,8 @@ void MainWindow::loadImages()
     ui->push_configuration->setIcon(QIcon(QStringLiteral(":/icons/configuration.svg")));
     ui->push_debug->setIcon(QIcon(QStringLiteral(":/icons/debug.svg")));
     // The home tiles' pictures sit over the buttons; clicks go to the buttons.
-    for (QLabel* picture : {ui->label_logo_config, ui->label_logo_update, ui->label_logo_setlist, ui->label_logo_pads})
+    for (QLabel* picture : {ui->label_logo_config, ui->label_logo_update, ui->label_logo_setlist, ui->label_logo_pads,
+                            ui->label_noSetlist})
         picture->setAttribute(Qt::WA_TransparentForMouseEvents);
     updateTransferDirection();
 }
@@ -629,6 +630,7 @@ void MainWindow::updatePageTitle()
     ui->label_top->setText(titles.value(page));
     if (page == SetlistsPage)
         ui->push_exportSetlistToPDF->setVisible(!currentData->setlists.isEmpty());
+
 }
 
 void MainWindow::updateUpdatePageButtons()
@@ -685,6 +687,8 @@ void MainWindow::updateIncompatibilityNotice()
              ui->tabWidget_setlist, ui->tabWidget_pad, ui->tabWidget_pad_2, ui->tableView_setlist, ui->tableView_pads,
              ui->groupBox_param})
         widget->setVisible(!unusable);
+    // An empty setlist page says how to fill it.
+    ui->label_noSetlist->setVisible(!unusable && currentData->setlists.isEmpty());
 }
 
 void MainWindow::updateNavigationButtons()

@@ -91,6 +91,7 @@ MidiNoteDialog::MidiNoteDialog(const QString& text, bool showActive, QWidget* pa
     buttons->addWidget(okButton);
 
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(DialogMargin, DialogMargin, DialogMargin, DialogMargin);
     layout->addLayout(rows);
     layout->addStretch();
     layout->addLayout(buttons);

@@ -81,6 +81,7 @@ void SetlistDialog::init(bool edit)
     buttons->addWidget(okButton);
 
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(DialogMargin, DialogMargin, DialogMargin, DialogMargin);
     layout->addWidget(typeCombo);
     layout->addWidget(nameEdit);
     layout->addLayout(buttons);

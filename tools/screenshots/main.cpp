@@ -1,6 +1,7 @@
 // Renders the window's pages and dialogs against the simulated demo unit into
 // PNG files, for the README: folvar-screenshots [OUTPUT_FOLDER]
 // Run it on the offscreen platform (QT_QPA_PLATFORM=offscreen).
+#include "checklistdialog.h"
 #include "filemanager.h"
 #include "fontloader.h"
 #include "kestal.h"
@@ -9,6 +10,7 @@
 #include "midimanager.h"
 #include "midinotedialog.h"
 #include "setlistdialog.h"
+#include "stylesheet.h"
 #include "simulatedkestal.h"
 #include "simulatedportbackend.h"
 
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -105,6 +108,19 @@ void shootDialogs(Shooter& shooter, const KestalData& data, QWidget* parent)
     setlistDialog.show();
     shooter.save(setlistDialog, QStringLiteral("dialog-setlist"));
     setlistDialog.close();
+
+    CheckListDialog transferDialog(QStringLiteral("Select information to transfer"),
+                                   {{QStringLiteral("Setlists")}, {QStringLiteral("Pads")}, {QStringLiteral("Config")}});
+    transferDialog.show();
+    shooter.save(transferDialog, QStringLiteral("dialog-transfer"));
+    transferDialog.close();
+
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Invalid file"),
+                    QStringLiteral("File does not contain setlists, pads or config"), QMessageBox::Ok);
+    msgBoxApplyStyle(&box, applicationStyleSheet());
+    box.show();
+    shooter.save(box, QStringLiteral("dialog-message"));
+    box.close();
 
     MidiNoteDialog noteDialog(QStringLiteral("->  CUSTOM MIDI (60;0;100;11;1)"), true, parent);
     noteDialog.show();
