@@ -378,8 +378,14 @@ bool FileManager::importSetlistInJSON(QString path, QList<setlist>& setlists)
         return false;
     int unnamedCount = 0;
     const QJsonArray setlistArray = sectionArray(root, QStringLiteral("setlists"));
-    for (const QJsonValue& element : setlistArray) {
-        const QJsonObject object = element.toObject();
+    // A unit keeps ten setlists and the import offers each one for choice:
+    // a section of thousands would only fill the memory and the dialog.
+    if (setlistArray.size() > MaxImportedSetlists)
+        qWarning() << "The data file holds" << setlistArray.size() << "setlists; reading the first"
+                   << MaxImportedSetlists;
+    const qsizetype setlistsKept = std::min<qsizetype>(setlistArray.size(), MaxImportedSetlists);
+    for (qsizetype index = 0; index < setlistsKept; ++index) {
+        const QJsonObject object = setlistArray.at(index).toObject();
         setlist imported;
         imported.type = object.value(QStringLiteral("setlistType")).toInt();
         imported.name = cutText(object, QStringLiteral("setlistName"), MaxSetlistNameLength);

@@ -14,6 +14,9 @@ struct setlist {
 };
 
 inline constexpr int MaxSetlists = 10;
+// A data file's setlists are read up to this many; more than a unit keeps, so
+// that a user can still choose among a longer collection.
+inline constexpr int MaxImportedSetlists = 100;
 inline constexpr int MaxSetlistNameLength = 12;
 inline constexpr int MaxTracksPerSetlist = 120;
 inline constexpr int MaxTracksPerLogicSetlist = 20;

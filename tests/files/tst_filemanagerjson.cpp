@@ -200,6 +200,11 @@ void TestFileManagerJson::setlistImport_data()
             + R"(]},{"setlistName":"A","setlistType":0,"tracks":[)" + emptyEntries(5000) + "]}]}}"
         << QStringList({"L|2|20 tracks"}) + QStringList(20, "  ||||0") + QStringList({"A|0|120 tracks"})
             + QStringList(120, "  ||||0");
+    QStringList firstHundred;
+    for (int number = 0; number < MaxImportedSetlists; ++number)
+        firstHundred.append(QStringLiteral("SL%1|0|0 tracks").arg(number));
+    QTest::newRow("setlists past a hundred are not read")
+        << R"({"setlists":{"setlists":[)" + emptyEntries(5000) + "]}}" << firstHundred;
 }
 
 void TestFileManagerJson::setlistImport()
