@@ -1,5 +1,6 @@
 #include "kestaldata.h"
 #include "sessionbench.h"
+#include "testdata.h"
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -11,23 +12,6 @@
 namespace {
 
 constexpr int TransferTimeoutMs = 30000;
-
-setlist makeSetlist(int type, int trackCount, const QString& name)
-{
-    setlist list;
-    list.type = type;
-    list.name = name;
-    for (int number = 0; number < trackCount; ++number) {
-        track entry;
-        entry.name = QStringLiteral("T%1").arg(number);
-        entry.bpm = QString::number(100 + number % 50);
-        entry.length = QString::number(200 + number);
-        entry.key = QStringLiteral("F#m");
-        entry.note = static_cast<quint8>(number % 256);
-        list.tracks.append(entry);
-    }
-    return list;
-}
 
 pad makePad(int position)
 {

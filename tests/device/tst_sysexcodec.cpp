@@ -1,5 +1,6 @@
 #include "kestal.h"
 #include "sysexcodec.h"
+#include "testdata.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -13,17 +14,6 @@ namespace {
 QByteArray hex(const char* text)
 {
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
-
-ConfigParams sampleConfig()
-{
-    ConfigParams config;
-    config.displayMode = 2;
-    config.theme = 1;
-    config.brightness = 7;
-    config.mode = 3;
-    config.midiIn = true;
-    return config;
 }
 
 track sampleTrack()
@@ -102,7 +92,7 @@ void TestSysexCodec::sentFrames_data()
     QTest::newRow("first ping")
         << withStart(buildInternalMessage(Kestal::EVENT_REFLASHER_PING_KESTAL_READY, 1)) << hex("F0 41 2B 31 3C F7");
     QTest::newRow("configuration record")
-        << withStart(buildInternalMessage(Kestal::EVENT_SET_PARAMETERS, encodeConfigRecord(sampleConfig())))
+        << withStart(buildInternalMessage(Kestal::EVENT_SET_PARAMETERS, encodeConfigRecord(makeConfig(2, 1, 7, 3))))
         << QByteArray("\xF0\x41\x37" "2<1<7<3<1<<" "\xF7");
     QTest::newRow("track record")
         << withStart(buildInternalMessage(Kestal::EVENT_SET_SETLIST_TRACK, encodeTrackRecord(sampleTrack())))
@@ -305,7 +295,7 @@ void TestSysexCodec::trackAndConfigRoundTrip()
     QCOMPARE(received.name, QStringLiteral("Intro"));
     QCOMPARE(received.note, quint8(5));
 
-    const ConfigParams config = decodeConfigRecord(QString::fromLatin1(encodeConfigRecord(sampleConfig())));
+    const ConfigParams config = decodeConfigRecord(QString::fromLatin1(encodeConfigRecord(makeConfig(2, 1, 7, 3))));
     QCOMPARE(config.displayMode, 2u);
     QCOMPARE(config.theme, 1u);
     QCOMPARE(config.brightness, 7u);

@@ -1,8 +1,10 @@
 #include "filemanager.h"
+#include "jackguard.h"
 #include "kestal.h"
 #include "kestaldata.h"
 #include "midimanager.h"
 #include "simulatorprocess.h"
+#include "testdata.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -19,21 +21,12 @@ namespace {
 constexpr int ConnectTimeoutMs = 15000;
 constexpr int TransferTimeoutMs = 90000;
 
-setlist makeSetlist(int number, int trackCount)
+// Setlist `number` as these tests write it: the types alternate, and names differ from one number to the next.
+setlist writtenSetlist(int number, int trackCount)
 {
-    setlist list;
-    list.type = number % 2 == 0 ? 0 : 3;
-    list.name = QStringLiteral("Written %1").arg(number);
-    for (int entry = 0; entry < trackCount; ++entry) {
-        track song;
-        song.name = QStringLiteral("W%1-%2").arg(number).arg(entry);
-        song.bpm = QString::number(60 + entry);
-        song.length = QString::number(30 + entry);
-        song.key = QStringLiteral("Bbm");
-        song.note = static_cast<quint8>(entry + number);
-        list.tracks.append(song);
-    }
-    return list;
+    const QString tag = QString::number(number);
+    return makeSetlist(number % 2 == 0 ? 0 : 3, trackCount, QStringLiteral("Written ") + tag,
+                       QStringLiteral("W") + tag + QStringLiteral("-%1"));
 }
 
 QStringList describe(const QList<setlist>& lists)
@@ -100,8 +93,7 @@ void TestDeviceLink::initTestCase()
 
 void TestDeviceLink::init()
 {
-    if (qEnvironmentVariableIsEmpty("JACK_DEFAULT_SERVER"))
-        QSKIP("JACK_DEFAULT_SERVER is not set: run through scripts/run-tests.sh, which starts a private JACK server");
+    FOLVAR_SKIP_WITHOUT_JACK();
 }
 
 void TestDeviceLink::connectsAsMasterOrSpare_data()
@@ -161,7 +153,7 @@ void TestDeviceLink::writesAndReadsBackWithNothingLost()
 
     QList<setlist> setlists;
     for (int number = 0; number < MaxSetlists; ++number)
-        setlists.append(makeSetlist(number, MaxTracksPerSetlist));
+        setlists.append(writtenSetlist(number, MaxTracksPerSetlist));
     QList<pad> pads;
     for (int position = 0; position < PadCount; ++position) {
         pad button = makeDefaultPad(QStringLiteral("E2E %1").arg(position), static_cast<COLORS>(position % 10));
@@ -216,7 +208,7 @@ void TestDeviceLink::simulatorSeedsFromDataFile()
     QVERIFY(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("seed.kcf"));
     FileManager files;
-    const QList<setlist> setlists = {makeSetlist(0, 3), makeSetlist(1, 5)};
+    const QList<setlist> setlists = {writtenSetlist(0, 3), writtenSetlist(1, 5)};
     QList<pad> pads(PadCount, makeDefaultPad(QStringLiteral("Seeded"), GREEN));
     const ConfigParams config {2, 1, 60, 3, true};
     QVERIFY(files.writeDataFile(path, files.formatSetlistToJSON(setlists), files.formatPadsToJSON(pads),

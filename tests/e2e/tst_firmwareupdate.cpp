@@ -3,8 +3,10 @@
 // and a container built here the way a release is.
 #include "dfudetecter.h"
 #include "filemanager.h"
+#include "jackguard.h"
 #include "kestal.h"
 #include "simulatorprocess.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,12 +23,6 @@ constexpr int ConnectTimeoutMs = 15000;
 constexpr int FlashTimeoutMs = 30000;
 constexpr int OldVersion = 552;
 constexpr int NewVersion = 600;
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 } // namespace
 
@@ -47,8 +43,7 @@ void TestFirmwareUpdate::initTestCase()
 
 void TestFirmwareUpdate::init()
 {
-    if (qEnvironmentVariableIsEmpty("JACK_DEFAULT_SERVER"))
-        QSKIP("JACK_DEFAULT_SERVER is not set: run through scripts/run-tests.sh, which starts a private JACK server");
+    FOLVAR_SKIP_WITHOUT_JACK();
 }
 
 void TestFirmwareUpdate::spareUnitIsUpdatedAndComesBackWithTheNewVersion()

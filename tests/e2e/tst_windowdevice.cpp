@@ -4,6 +4,7 @@
 #include "dialogrunner.h"
 #include "filedialogrunner.h"
 #include "filemanager.h"
+#include "jackguard.h"
 #include "kestal.h"
 #include "kestalctlrun.h"
 #include "kestaldata.h"
@@ -11,6 +12,8 @@
 #include "simulatedkestal.h"
 #include "simulatorprocess.h"
 #include "standindevice.h"
+#include "testdata.h"
+#include "testfiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,23 +43,6 @@ constexpr int TransferTimeoutMs = 120000;
 constexpr int FlashTimeoutMs = 60000;
 constexpr int OldVersion = 552;
 constexpr int NewVersion = 600;
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QJsonObject readJson(const QString& path)
-{
-    return QJsonDocument::fromJson(readAll(path)).object();
-}
 
 // The sections of a data file as the file manager reads them, written back
 // in its own form: two files hold the same data when these are equal.
@@ -89,23 +75,6 @@ FileData dataOf(const KestalData& unit)
             files.formatConfigToJSON(unit.config)};
 }
 
-setlist makeSetlist(const QString& name, int type, int trackCount)
-{
-    setlist list;
-    list.type = type;
-    list.name = name;
-    for (int entry = 0; entry < trackCount; ++entry) {
-        track song;
-        song.name = QStringLiteral("%1-%2").arg(name).arg(entry + 1);
-        song.bpm = QString::number(100 + entry);
-        song.length = QString::number(200 + entry);
-        song.key = QStringLiteral("F#m");
-        song.note = quint8(entry + 1);
-        list.tracks.append(song);
-    }
-    return list;
-}
-
 // A seed for a unit: nine setlists of every type, the demo's pads with new
 // names, and a configuration away from the defaults.
 bool writeSeed(const QString& path, const QString& prefix)
@@ -116,14 +85,11 @@ bool writeSeed(const QString& path, const QString& prefix)
     for (int index = 0; index < pads.size(); index += 7)
         pads[index].name = QStringLiteral("%1%2").arg(prefix).arg(index);
     QList<setlist> setlists;
-    for (int number = 0; number < 9; ++number)
-        setlists.append(makeSetlist(prefix + QString::number(number + 1), number % 5, 3 + number));
-    ConfigParams config;
-    config.mode = 5;
-    config.displayMode = 3;
-    config.brightness = 64;
-    config.theme = 1;
-    config.midiIn = true;
+    for (int number = 0; number < 9; ++number) {
+        const QString name = prefix + QString::number(number + 1);
+        setlists.append(makeSetlist(number % 5, 3 + number, name, name + QStringLiteral("-%1"), 1));
+    }
+    const ConfigParams config = makeConfig(3, 1, 64, 5);
     FileManager files;
     return files.writeDataFile(path, files.formatSetlistToJSON(setlists), files.formatPadsToJSON(pads),
                                files.formatConfigToJSON(config));
@@ -137,7 +103,7 @@ bool writeContainer(const QString& path, int version)
     const QString manifest = path + QStringLiteral(".manifest");
     const QJsonObject fields {{QStringLiteral("version"), version},
                               {QStringLiteral("crc"), qint64(calculateCRC32(image))}};
-    return writeAll(binary, image) && writeAll(manifest, QJsonDocument(fields).toJson())
+    return writeFile(binary, image) && writeFile(manifest, QJsonDocument(fields).toJson())
         && FileManager().mergeFiles(binary, manifest, path);
 }
 
@@ -184,8 +150,7 @@ void TestWindowDevice::initTestCase()
 
 void TestWindowDevice::init()
 {
-    if (qEnvironmentVariableIsEmpty("JACK_DEFAULT_SERVER"))
-        QSKIP("JACK_DEFAULT_SERVER is not set: run through scripts/run-tests.sh, which starts a private JACK server");
+    FOLVAR_SKIP_WITHOUT_JACK();
     standIn.reset();
     answers.clear();
     boxes.clear();
@@ -302,7 +267,7 @@ void TestWindowDevice::unitExportedEqualsBackup()
 
     const KestalctlRun backedUp = KestalctlRun::start({QStringLiteral("backup"), backup});
     QVERIFY2(backedUp.exitCode == 0, qPrintable(backedUp.describe()));
-    QCOMPARE(readJson(exported), readJson(backup));
+    QCOMPARE(readJsonFile(exported), readJsonFile(backup));
 
     const KestalctlRun restored = KestalctlRun::start({QStringLiteral("restore"), exported});
     QVERIFY2(restored.exitCode == 0, qPrintable(restored.describe()));

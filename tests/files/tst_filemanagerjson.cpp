@@ -1,5 +1,7 @@
 #include "filemanager.h"
 #include "kestaldata.h"
+#include "testdata.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,17 +63,6 @@ QString describe(const ConfigParams& config)
         .arg(config.midiIn ? "on" : "off");
 }
 
-track makeTrack(const QString& name, const QString& bpm, const QString& key, const QString& length, int note)
-{
-    track entry;
-    entry.name = name;
-    entry.bpm = bpm;
-    entry.key = key;
-    entry.length = length;
-    entry.note = static_cast<quint8>(note);
-    return entry;
-}
-
 const QString defaultNote = QStringLiteral("0/1/0/9/0");
 
 } // namespace
@@ -129,8 +120,7 @@ void TestFileManagerJson::initTestCase()
 QString TestFileManagerJson::writeFile(const QByteArray& content)
 {
     const QString path = m_folder.filePath(QStringLiteral("file%1.kcf").arg(m_fileCount++));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+    if (!::writeFile(path, content))
         qFatal("cannot write the test file %s", qPrintable(path));
     return path;
 }

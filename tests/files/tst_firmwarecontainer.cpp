@@ -1,6 +1,8 @@
 // Firmware containers: byte layout, manifest rules, digests and the CRC-32.
 #include "filemanager.h"
 #include "firmwarepackage.h"
+#include "testdata.h"
+#include "testfiles.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -46,14 +48,6 @@ QJsonObject segmentEntry(const QJsonValue& address, int size, const QByteArray& 
 QJsonObject multiManifest(const QJsonArray& segments)
 {
     return QJsonObject{{"version", 601}, {"type", "BIN_MULTI"}, {"segments", segments}};
-}
-
-QByteArray patternBytes(int size, char seed)
-{
-    QByteArray bytes(size, '\0');
-    for (int i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>(seed + i * 7);
-    return bytes;
 }
 
 } // namespace
@@ -114,8 +108,7 @@ void TestFirmwareContainer::init()
 QString TestFirmwareContainer::writeFile(const QString& name, const QByteArray& bytes)
 {
     const QString path = folder.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+    if (!::writeFile(path, bytes))
         qFatal("cannot write test fixture %s", qPrintable(path));
     return path;
 }

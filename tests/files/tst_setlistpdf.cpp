@@ -1,4 +1,5 @@
 #include "filemanager.h"
+#include "testdata.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,25 +16,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-track makeTrack(const QString& name, const QString& bpm, const QString& key, const QString& length)
-{
-    track entry;
-    entry.name = name;
-    entry.bpm = bpm;
-    entry.key = key;
-    entry.length = length;
-    return entry;
-}
-
-setlist makeSetlist(int type, const QString& name, const QList<track>& tracks)
-{
-    setlist list;
-    list.type = type;
-    list.name = name;
-    list.tracks = tracks;
-    return list;
-}
 
 const QList<track> concertTracks = {
     makeTrack("Opening Song", "128", "Am", "215"),
@@ -208,7 +190,7 @@ QString TestSetlistPdf::printedText(const setlist& list, bool showBpm, bool show
 
 void TestSetlistPdf::titleAndEntries()
 {
-    const QString text = printedText(makeSetlist(0, "Friday", concertTracks));
+    const QString text = printedText(setlist {0, "Friday", concertTracks});
     QVERIFY2(text.contains("Setlist: Friday"), qPrintable(text));
     QVERIFY2(text.contains(QRegularExpression("^Track name BPM Key Length$", QRegularExpression::MultilineOption)),
              qPrintable(text));
@@ -245,7 +227,7 @@ void TestSetlistPdf::columns()
     QFETCH(bool, showLength);
     QFETCH(QString, header);
     QFETCH(QString, firstRow);
-    const QString text = printedText(makeSetlist(type, "Set", concertTracks), showBpm, showKey, showLength);
+    const QString text = printedText(setlist {type, "Set", concertTracks}, showBpm, showKey, showLength);
     const QStringList lines = text.split(QLatin1Char('\n'));
     QVERIFY2(lines.contains(header), qPrintable(text));
     QVERIFY2(lines.contains(firstRow), qPrintable(text));
@@ -266,7 +248,7 @@ void TestSetlistPdf::lengths()
 {
     QFETCH(QString, length);
     QFETCH(QString, printed);
-    const QString text = printedText(makeSetlist(0, "Set", {makeTrack("Song", "", "", length)}), false, false, true);
+    const QString text = printedText(setlist {0, "Set", {makeTrack("Song", "", "", length)}}, false, false, true);
     QVERIFY2(text.split(QLatin1Char('\n')).contains("Song " + printed), qPrintable(text));
 }
 
@@ -274,7 +256,7 @@ void TestSetlistPdf::extraCellsOfTypeFive()
 {
     track entry = makeTrack("Bank entry", "100", "C", "60");
     entry.extraTexts = {"one", "two", "three", "four", "five"};
-    const QString text = printedText(makeSetlist(5, "Banks", {entry}));
+    const QString text = printedText(setlist {5, "Banks", {entry}});
     const QStringList lines = text.split(QLatin1Char('\n'));
     QVERIFY2(lines.contains("Track name"), qPrintable(text));
     QVERIFY2(lines.contains("Bank entry one two three four"), qPrintable(text));
@@ -284,7 +266,7 @@ void TestSetlistPdf::extraCellsOfTypeFive()
 void TestSetlistPdf::markupIsPrintedAsTyped()
 {
     const QList<track> tracks = {makeTrack("<b>Loud</b> & clear", "1<2", "A&B", "60")};
-    const QString text = printedText(makeSetlist(0, "R&B <live>", tracks));
+    const QString text = printedText(setlist {0, "R&B <live>", tracks});
     QVERIFY2(text.contains("Setlist: R&B <live>"), qPrintable(text));
     QVERIFY2(text.split(QLatin1Char('\n')).contains("<b>Loud</b> & clear 1<2 A&B 1:00"), qPrintable(text));
 }
@@ -306,7 +288,7 @@ void TestSetlistPdf::printedSizes()
     QFETCH(int, type);
     QFETCH(bool, showColumns);
     QFETCH(QString, stem);
-    QVERIFY(!printedText(makeSetlist(type, "Set", numberedTracks(stem, 3)), showColumns, showColumns, showColumns)
+    QVERIFY(!printedText(setlist {type, "Set", numberedTracks(stem, 3)}, showColumns, showColumns, showColumns)
                  .isEmpty());
     const QList<PrintedWord> words =
         printedWords(runTool("pdftotext", {"-bbox", "-f", "1", "-l", "1", m_lastPdf, "-"}));
@@ -327,7 +309,7 @@ void TestSetlistPdf::longSetlistGoesOnNextPage()
     QList<track> tracks;
     for (int i = 1; i <= 120; ++i)
         tracks << makeTrack(QStringLiteral("Entry %1").arg(i), "90", "C", "100");
-    const QStringList lines = printedText(makeSetlist(3, "Long", tracks)).split(QLatin1Char('\n'));
+    const QStringList lines = printedText(setlist {3, "Long", tracks}).split(QLatin1Char('\n'));
     for (int i = 1; i <= 120; ++i)
         QVERIFY2(lines.contains(QStringLiteral("Entry %1 90 C 1:40").arg(i)), qPrintable(QString::number(i)));
     const QString info = runTool("pdfinfo", {m_lastPdf});
@@ -337,7 +319,7 @@ void TestSetlistPdf::longSetlistGoesOnNextPage()
 
 void TestSetlistPdf::pageSizeIsA2()
 {
-    printedText(makeSetlist(0, "Set", concertTracks));
+    printedText(setlist {0, "Set", concertTracks});
     const QString info = runTool("pdfinfo", {m_lastPdf});
     // A2 is 1190.55 x 1683.78 pt; the writer rounds to whole points.
     const QRegularExpressionMatch size =
@@ -350,9 +332,9 @@ void TestSetlistPdf::pageSizeIsA2()
 
 void TestSetlistPdf::replacesExistingFile()
 {
-    printedText(makeSetlist(0, "First", concertTracks));
+    printedText(setlist {0, "First", concertTracks});
     const QString path = m_lastPdf;
-    m_files.exportSetlistToPDF(path, makeSetlist(0, "Second", concertTracks), false, false, false);
+    m_files.exportSetlistToPDF(path, setlist {0, "Second", concertTracks}, false, false, false);
     const QString text = simplifiedLines(runTool("pdftotext", {"-layout", path, "-"}));
     QVERIFY2(text.contains("Setlist: Second"), qPrintable(text));
     QVERIFY(!text.contains("First"));
@@ -396,7 +378,7 @@ void TestSetlistPdf::failedWriteKeepsEarlierFile()
         std::optional<FileSizeLimit> limit;
         if (fault == WriteFault::DiskFull)
             limit.emplace(earlier.size() + 1);
-        written = m_files.exportSetlistToPDF(path, makeSetlist(0, "Set", concertTracks), true, true, true);
+        written = m_files.exportSetlistToPDF(path, setlist {0, "Set", concertTracks}, true, true, true);
     }
     QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 

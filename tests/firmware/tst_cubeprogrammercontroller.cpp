@@ -3,6 +3,7 @@
 #include "cubeprogrammercontroller.h"
 #include "cubeprogrammerloader.h"
 #include "standindevice.h"
+#include "testdata.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,14 +18,6 @@
 namespace {
 
 constexpr int flashTimeoutMs = 15000;
-
-QByteArray patternBytes(int size, char seed)
-{
-    QByteArray bytes(size, '\0');
-    for (int i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>(seed + i * 13);
-    return bytes;
-}
 
 // Segments of the given sizes, back to back from the start of flash.
 FirmwarePackage packageOf(const QList<int>& sizes)

@@ -1,23 +1,9 @@
 #include "kestalconfigmodel.h"
+#include "testdata.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
-
-namespace {
-
-ConfigParams sampleConfig()
-{
-    ConfigParams config;
-    config.displayMode = 2;
-    config.theme = 1;
-    config.brightness = 55;
-    config.mode = 7;
-    config.midiIn = true;
-    return config;
-}
-
-} // namespace
 
 class TestKestalConfigModel : public QObject {
     Q_OBJECT
@@ -53,7 +39,7 @@ void TestKestalConfigModel::cells()
     QFETCH(int, row);
     QFETCH(QVariant, parameter);
     QFETCH(QVariant, value);
-    ConfigParams config = sampleConfig();
+    ConfigParams config = makeConfig();
     KestalConfigModel model(config);
     QCOMPARE(model.rowCount(), 9);
     QCOMPARE(model.columnCount(), 2);
@@ -105,7 +91,7 @@ void TestKestalConfigModel::setData()
     QFETCH(QVariant, value);
     QFETCH(bool, accepted);
     QFETCH(QString, shown);
-    ConfigParams config = sampleConfig();
+    ConfigParams config = makeConfig();
     KestalConfigModel model(config);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
 
@@ -120,7 +106,7 @@ void TestKestalConfigModel::resetCopiesAllFields()
     ConfigParams config;
     KestalConfigModel model(config);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-    model.resetData(sampleConfig());
+    model.resetData(makeConfig());
     QCOMPARE(reset.count(), 1);
     QCOMPARE(config.displayMode, 2u);
     QCOMPARE(config.theme, 1u);
@@ -146,7 +132,7 @@ void TestKestalConfigModel::passesModelTester()
     KestalConfigModel model(config);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QVERIFY(model.setData(model.index(4, 1), true));
-    model.resetData(sampleConfig());
+    model.resetData(makeConfig());
     model.onParametersChanged();
     QCOMPARE(model.rowCount(), 9);
 }

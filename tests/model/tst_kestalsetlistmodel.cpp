@@ -1,4 +1,5 @@
 #include "kestalsetlistmodel.h"
+#include "testdata.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -6,23 +7,6 @@
 #include <QTest>
 
 namespace {
-
-setlist makeSetlist(int type, int entries, const QString& name = QStringLiteral("Set"))
-{
-    setlist list;
-    list.type = type;
-    list.name = name;
-    for (int i = 0; i < entries; ++i) {
-        track entry;
-        entry.name = QStringLiteral("T%1").arg(i);
-        entry.bpm = QString::number(100 + i);
-        entry.key = QStringLiteral("K%1").arg(i);
-        entry.length = QString::number(60 + i);
-        entry.note = static_cast<quint8>(i + 1);
-        list.tracks.append(entry);
-    }
-    return list;
-}
 
 QStringList trackNames(const setlist& list)
 {

@@ -1,4 +1,5 @@
 #include "filemanager.h"
+#include "jackguard.h"
 #include "kestalctlrun.h"
 #include "simulatorprocess.h"
 
@@ -56,8 +57,7 @@ private:
 
 void TestKestalctlDevice::initTestCase()
 {
-    if (qEnvironmentVariableIsEmpty("JACK_DEFAULT_SERVER"))
-        QSKIP("No private JACK server: run through scripts/run-tests.sh");
+    FOLVAR_SKIP_WITHOUT_JACK();
     QVERIFY(folder.isValid());
 }
 

@@ -1,5 +1,6 @@
 #include "filemanager.h"
 #include "kestalctlrun.h"
+#include "testfiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -53,9 +54,7 @@ QByteArray TestKestalctlFiles::container(const QJsonObject& manifest, const QByt
 
 void TestKestalctlFiles::writeFile(const QString& name, const QByteArray& bytes) const
 {
-    QFile file(path(name));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
+    QVERIFY(::writeFile(path(name), bytes));
 }
 
 QJsonObject TestKestalctlFiles::multiSegmentManifest(const QByteArray& first, const QByteArray& second)

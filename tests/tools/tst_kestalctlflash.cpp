@@ -1,8 +1,10 @@
 // kestalctl flash as a user runs it, against kestal-sim over the private JACK
 // server with the stand-in programmer library as the unit's DFU side.
 #include "filemanager.h"
+#include "jackguard.h"
 #include "kestalctlrun.h"
 #include "simulatorprocess.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,12 +19,6 @@ constexpr int NewVersion = 553;
 // kestalctl's flash watchdog in these tests; it also bounds the wait for a
 // flash the watchdog gave up.
 constexpr int WatchdogMs = 3000;
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // A single-image container of NewVersion whose image carries the version the
 // unit reports once it runs it.
@@ -52,8 +48,7 @@ private slots:
 
 void TestKestalctlFlash::init()
 {
-    if (qEnvironmentVariableIsEmpty("JACK_DEFAULT_SERVER"))
-        QSKIP("JACK_DEFAULT_SERVER is not set: run through scripts/run-tests.sh, which starts a private JACK server");
+    FOLVAR_SKIP_WITHOUT_JACK();
 }
 
 void TestKestalctlFlash::flash_data()

@@ -12,6 +12,7 @@
 #include "simulatedkestal.h"
 #include "simulatedportbackend.h"
 #include "standindevice.h"
+#include "testdata.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -113,17 +114,6 @@ QImage statusPicture(const QString& icon, const QLabel* label)
     return probe.pixmap().toImage();
 }
 
-ConfigParams configuration(quint32 displayMode, quint32 theme, quint32 brightness, quint32 mode, bool midiIn)
-{
-    ConfigParams config;
-    config.displayMode = displayMode;
-    config.theme = theme;
-    config.brightness = brightness;
-    config.mode = mode;
-    config.midiIn = midiIn;
-    return config;
-}
-
 QString describe(const ConfigParams& config)
 {
     return QStringLiteral("display %1 theme %2 brightness %3 mode %4 midi-in %5")
@@ -137,11 +127,11 @@ QString describe(const ConfigParams& config)
 // What the configuration page's editors show, in the same words.
 QString describeEditors(const WindowBench& bench)
 {
-    return describe(configuration(quint32(bench.find<QComboBox>("combo_altDisplay")->currentIndex()),
-                                  bench.find<QRadioButton>("radio_day")->isChecked() ? 1 : 0,
-                                  quint32(bench.find<QSpinBox>("spinbox_brightness")->value()),
-                                  quint32(bench.find<QComboBox>("combo_mode")->currentIndex()),
-                                  bench.find<QCheckBox>("check_midiIn")->isChecked()));
+    return describe(makeConfig(quint32(bench.find<QComboBox>("combo_altDisplay")->currentIndex()),
+                               bench.find<QRadioButton>("radio_day")->isChecked() ? 1 : 0,
+                               quint32(bench.find<QSpinBox>("spinbox_brightness")->value()),
+                               quint32(bench.find<QComboBox>("combo_mode")->currentIndex()),
+                               bench.find<QCheckBox>("check_midiIn")->isChecked()));
 }
 
 // A raw image that the simulated unit takes as the given firmware version once flashed.
@@ -467,8 +457,8 @@ void TestMainWindow::demoUnitShowsItsIdentityOnceRead()
 
 void TestMainWindow::deviceModeNeverWritesIntoTheComputerCopy()
 {
-    const ConfigParams onComputer = configuration(1, 0, 20, 2, false);
-    const ConfigParams onUnit = configuration(3, 1, 75, 7, true);
+    const ConfigParams onComputer = makeConfig(1, 0, 20, 2, false);
+    const ConfigParams onUnit = makeConfig(3, 1, 75, 7, true);
     bench->unit.config = onUnit;
     bench->window->computerSession()->transferConfiguration(onComputer);
     bench->plug();
@@ -480,7 +470,7 @@ void TestMainWindow::deviceModeNeverWritesIntoTheComputerCopy()
     QCOMPARE(describeEditors(*bench), describe(onUnit));
 
     // The unit's configuration changes and is read again while it is on screen.
-    bench->unit.config = configuration(4, 0, 5, 9, false);
+    bench->unit.config = makeConfig(4, 0, 5, 9, false);
     bench->unit.raiseDataAvailable(Kestal::ConfigurationAvailable);
     QTRY_COMPARE_WITH_TIMEOUT(describeEditors(*bench), describe(bench->unit.config), FirstReadMs);
 
@@ -491,7 +481,7 @@ void TestMainWindow::deviceModeNeverWritesIntoTheComputerCopy()
     // A user's edit still reaches the computer's copy, and only there.
     bench->find<QSpinBox>("spinbox_brightness")->setValue(33);
     bench->find<QRadioButton>("radio_day")->setChecked(true);
-    QCOMPARE(describe(bench->window->computerSession()->kestalData->config), describe(configuration(1, 1, 33, 2, false)));
+    QCOMPARE(describe(bench->window->computerSession()->kestalData->config), describe(makeConfig(1, 1, 33, 2, false)));
     QCOMPARE(describe(bench->data()->config), describe(bench->unit.config));
 }
 

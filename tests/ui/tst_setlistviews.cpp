@@ -2,6 +2,7 @@
 #include "kestalsetlistdelegate.h"
 #include "kestalsetlistmodel.h"
 #include "tabwidget.h"
+#include "testdata.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -14,27 +15,10 @@
 
 namespace {
 
-setlist makeSetlist(int type, int trackCount)
-{
-    setlist list;
-    list.type = type;
-    list.name = QStringLiteral("LIVE");
-    for (int i = 0; i < trackCount; ++i) {
-        track entry;
-        entry.name = QStringLiteral("SONG %1").arg(i + 1);
-        entry.bpm = QStringLiteral("120");
-        entry.key = QStringLiteral("C");
-        entry.length = QStringLiteral("605");
-        entry.note = static_cast<quint8>(i + 1);
-        list.tracks.append(entry);
-    }
-    return list;
-}
-
 // One setlist of the given type, with its model and a delegate in the same mode.
 struct SetlistFixture {
     explicit SetlistFixture(int type, int trackCount = 2)
-        : setlists {makeSetlist(type, trackCount)}
+        : setlists {makeSetlist(type, trackCount, QStringLiteral("LIVE"), QStringLiteral("SONG %1"), 1)}
         , model(setlists, 0)
     {
         delegate.setMode(static_cast<KESTAL_MODE>(type));

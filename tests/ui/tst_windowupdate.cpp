@@ -34,12 +34,6 @@ QByteArray markedImage(int version)
     return QByteArray(700, '\x11') + "FOLVARFW:" + QByteArray::number(version) + QByteArray(300, '\x22');
 }
 
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // A single-image container of the given version, built as a release is.
 bool writeContainer(const QString& path, int version)
 {
@@ -48,7 +42,7 @@ bool writeContainer(const QString& path, int version)
     const QString manifest = path + QStringLiteral(".manifest");
     const QJsonObject fields {{QStringLiteral("version"), version},
                               {QStringLiteral("crc"), qint64(calculateCRC32(image))}};
-    return writeAll(binary, image) && writeAll(manifest, QJsonDocument(fields).toJson())
+    return writeFile(binary, image) && writeFile(manifest, QJsonDocument(fields).toJson())
         && FileManager().mergeFiles(binary, manifest, path);
 }
 
@@ -62,7 +56,7 @@ bool writeContainerWithBadDigest(const QString& path)
     const QByteArray text = QJsonDocument(manifest).toJson(QJsonDocument::Compact);
     QByteArray length(4, '\0');
     qToBigEndian<qint32>(qint32(text.size()), length.data());
-    return writeAll(path, length + text + image);
+    return writeFile(path, length + text + image);
 }
 
 int framesWithCommand(const SimulatedPortBackend& ports, int command)
@@ -113,9 +107,9 @@ void TestWindowUpdate::initTestCase()
     QLoggingCategory::setFilterRules(QStringLiteral("midi*.debug=false\nmidi*.info=false"));
     QVERIFY(writeContainer(folder.filePath(QStringLiteral("fw.kbf")), 600));
     QVERIFY(QFile::copy(folder.filePath(QStringLiteral("fw.kbf")), folder.filePath(QStringLiteral("FW.KBF"))));
-    QVERIFY(writeAll(folder.filePath(QStringLiteral("fw.bin")), markedImage(0)));
-    QVERIFY(writeAll(folder.filePath(QStringLiteral("manifest.json")), "{}"));
-    QVERIFY(writeAll(folder.filePath(QStringLiteral("maint.access")), ""));
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("fw.bin")), markedImage(0)));
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("manifest.json")), "{}"));
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("maint.access")), ""));
 }
 
 void TestWindowUpdate::init()

@@ -24,18 +24,6 @@ namespace {
 const QString ExportTitle = QStringLiteral("Select information to export");
 const QString SelectSetlistTitle = QStringLiteral("Select setlist");
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 QStringList trackNames(const setlist& list)
 {
     QStringList names;
@@ -44,27 +32,11 @@ QStringList trackNames(const setlist& list)
     return names;
 }
 
-QJsonObject readJson(const QString& path)
-{
-    return QJsonDocument::fromJson(readAll(path)).object();
-}
-
 QList<pad> demoPads()
 {
     SimulatedKestal unit;
     unit.seedDemo();
     return unit.pads();
-}
-
-ConfigParams someConfig()
-{
-    ConfigParams config;
-    config.mode = 3;
-    config.displayMode = 2;
-    config.brightness = 55;
-    config.theme = 1;
-    config.midiIn = true;
-    return config;
 }
 
 // A data file as the file manager writes it; an empty list leaves its section empty.
@@ -342,9 +314,9 @@ void TestWindowWorkflows::importOffersUsableSectionsOnly_data()
     const QByteArray whole = [] {
         QTemporaryDir scratch;
         const QString path = scratch.filePath(QStringLiteral("whole.kcf"));
-        const ConfigParams config = someConfig();
+        const ConfigParams config = makeConfig(2, 1, 55, 3);
         writeDataFile(path, makeSetlists("I", 2), demoPads(), &config);
-        return readAll(path);
+        return readFile(path);
     }();
 
     QTest::newRow("all three") << QByteArray() << 2 << 80 << true << QStringList {"Setlists", "Pads", "Config"};
@@ -370,11 +342,11 @@ void TestWindowWorkflows::importOffersUsableSectionsOnly()
 
     const QString path = pathIn(QStringLiteral("sections.kcf"));
     if (content.isEmpty()) {
-        const ConfigParams config = someConfig();
+        const ConfigParams config = makeConfig(2, 1, 55, 3);
         writeDataFile(path, makeSetlists("I", setlistCount), demoPads().mid(0, padCount),
                       withConfig ? &config : nullptr);
     } else {
-        QVERIFY(writeAll(path, content));
+        QVERIFY(writeFile(path, content));
     }
     showSetlists(makeSetlists("P", 3));
     const QJsonObject setlistsBefore = asJson(bench->computerData().setlists);
@@ -436,7 +408,7 @@ void TestWindowWorkflows::configurationRoundTrip()
     bench->answers[ExportTitle] = answerWith(QDialog::Accepted, {"Setlists", "Pads"});
     bench->fileAnswers = {path};
     bench->click("push_export");
-    const QJsonObject written = readJson(path).value("config").toObject();
+    const QJsonObject written = readJsonFile(path).value("config").toObject();
     QCOMPARE(written.value("mode").toInt(-1), mode);
     QCOMPARE(written.value("displayMode").toInt(-1), displayMode);
 
@@ -505,7 +477,7 @@ void TestWindowWorkflows::exportWithNoSetlistSelected()
     bench->click("push_export");
 
     QCOMPARE(bench->boxTitles(), QStringList {"No setlist to export"});
-    const QJsonObject root = readJson(path);
+    const QJsonObject root = readJsonFile(path);
     QVERIFY(root.value("setlists").isObject());
     QVERIFY(root.value("setlists").toObject().isEmpty());
     QVERIFY(!root.value("pads").toObject().isEmpty());
@@ -527,7 +499,7 @@ void TestWindowWorkflows::failedExportKeepsEarlierFile()
     const QByteArray earlier("earlier export");
     if (where != QLatin1String("missing")) {
         QVERIFY(QDir().mkpath(folder.filePath(where)));
-        QVERIFY(writeAll(target, earlier));
+        QVERIFY(writeFile(target, earlier));
     }
     QFile::Permissions permissions = QFile::permissions(folder.filePath(where));
     if (where == QLatin1String("read-only")) {
@@ -548,7 +520,7 @@ void TestWindowWorkflows::failedExportKeepsEarlierFile()
     if (where == QLatin1String("missing"))
         QVERIFY(!QFile::exists(target));
     else
-        QCOMPARE(readAll(target), earlier);
+        QCOMPARE(readFile(target), earlier);
     QCOMPARE(QDir(folder.filePath(where)).entryList(QDir::Files).size(), where == QLatin1String("missing") ? 0 : 1);
 }
 
@@ -568,7 +540,7 @@ void TestWindowWorkflows::pdfColumnQuestion()
 {
     QFETCH(int, type);
     QFETCH(bool, asked);
-    showSetlists({makeSetlist(QStringLiteral("Printed"), type, 4)});
+    showSetlists({makeSetlist(type, 4, QStringLiteral("Printed"))});
     QMap<QString, OfferedBox> seen;
     bench->answers[ExportTitle] = recordBoxes(seen, answerWith(QDialog::Accepted, {"Key"}));
     const QString path = pathIn(QStringLiteral("printed-%1.pdf").arg(type));
@@ -581,7 +553,7 @@ void TestWindowWorkflows::pdfColumnQuestion()
         QCOMPARE(QStringList(seen.keys()), (QStringList {"BPM", "Key", "Length"}));
     QCOMPARE(bench->fileCaptions, QStringList {"Export setlist"});
     QVERIFY(bench->boxes.isEmpty());
-    QVERIFY(readAll(path).startsWith("%PDF"));
+    QVERIFY(readFile(path).startsWith("%PDF"));
 }
 
 void TestWindowWorkflows::trackMoves_data()

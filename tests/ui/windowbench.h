@@ -9,6 +9,8 @@
 #include "midimanager.h"
 #include "simulatedkestal.h"
 #include "simulatedportbackend.h"
+#include "testdata.h"
+#include "testfiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -159,28 +161,13 @@ inline QJsonObject asJson(const ConfigParams& config)
     return FileManager().formatConfigToJSON(config);
 }
 
-inline setlist makeSetlist(const QString& name, int type, int trackCount)
-{
-    setlist list;
-    list.type = type;
-    list.name = name;
-    for (int entry = 0; entry < trackCount; ++entry) {
-        track song;
-        song.name = QStringLiteral("%1 T%2").arg(name).arg(entry + 1);
-        song.bpm = QString::number(90 + entry);
-        song.length = QString::number(120 + entry);
-        song.key = QStringLiteral("Am");
-        song.note = quint8(entry + 1);
-        list.tracks.append(song);
-    }
-    return list;
-}
-
 inline QList<setlist> makeSetlists(const QString& prefix, int count, int trackCount = 2)
 {
     QList<setlist> lists;
-    for (int number = 1; number <= count; ++number)
-        lists.append(makeSetlist(prefix + QString::number(number), number % 5, trackCount));
+    for (int number = 1; number <= count; ++number) {
+        const QString name = prefix + QString::number(number);
+        lists.append(makeSetlist(number % 5, trackCount, name, name + QStringLiteral(" T%1"), 1));
+    }
     return lists;
 }
 
