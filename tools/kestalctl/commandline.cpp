@@ -149,7 +149,7 @@ QString CommandLine::helpText() const
     QStringList lines = {
         QStringLiteral("Usage: kestalctl [--verbose] COMMAND [ARGUMENTS]"),
         QString(),
-        QStringLiteral("The command-line companion of the Kestal Configurator: back up and restore"),
+        QStringLiteral("The command-line companion of the Folvar Configurator: back up and restore"),
         QStringLiteral("a unit, check and build firmware containers, number units on the bench."),
         QString(),
         QStringLiteral("Commands:"),
