@@ -9,7 +9,11 @@
 #include "simulatedkestal.h"
 #include "simulatedportbackend.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QTableView>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,6 +29,7 @@
 namespace {
 
 constexpr int UpdateRounds = 300;
+constexpr int EditRounds = 100;
 
 bool waitFor(const std::function<bool()>& condition, int milliseconds)
 {
@@ -114,6 +119,70 @@ QString updateUxWithStateChangeLine(MainWindow& window, const char* when)
     return line;
 }
 
+// Times an action and the repaint it causes; `prepare` runs untimed before each round.
+QString editingLine(const char* what, const std::function<void(int round)>& prepare,
+                    const std::function<void(int round)>& action)
+{
+    QList<double> micros;
+    QElapsedTimer clock;
+    for (int round = 0; round < EditRounds; ++round) {
+        if (prepare)
+            prepare(round);
+        clock.start();
+        action(round);
+        QCoreApplication::processEvents();
+        micros.append(double(clock.nsecsElapsed()) / 1000);
+    }
+    std::sort(micros.begin(), micros.end());
+    return QStringLiteral("- %1: median %2 us, 99th percentile %3 us, max %4 us (%5 rounds)")
+        .arg(QLatin1String(what))
+        .arg(micros.at(micros.size() / 2), 0, 'f', 0)
+        .arg(micros.at(micros.size() * 99 / 100), 0, 'f', 0)
+        .arg(micros.last(), 0, 'f', 0)
+        .arg(EditRounds);
+}
+
+// With a 120-track setlist of the computer's copy on screen: a name committed
+// through the track table's editor, a track moved with the arrow, the tabs rebuilt.
+void measureEditing(MainWindow& window, QTextStream& out)
+{
+    auto* table = window.findChild<QTableView*>(QStringLiteral("tableView_setlist"));
+    auto* moveDown = window.findChild<QPushButton*>(QStringLiteral("push_moveDown"));
+    QAbstractItemModel* model = table->model();
+    QAbstractItemDelegate* delegate = table->itemDelegate();
+
+    out << editingLine(
+        "a track name committed in the 120-track table", {},
+        [&](int round) {
+            const QModelIndex cell = model->index(round % model->rowCount(), 1);
+            QWidget* editor = delegate->createEditor(table->viewport(), QStyleOptionViewItem(), cell);
+            delegate->setEditorData(editor, cell);
+            if (auto* line = qobject_cast<QLineEdit*>(editor))
+                line->setText(QStringLiteral("EDITED %1").arg(round));
+            delegate->setModelData(editor, model, cell);
+            delete editor;
+        })
+        << Qt::endl;
+    out << editingLine(
+        "a track moved down with the arrow",
+        [&](int round) {
+            const QModelIndex cell = model->index(round % (model->rowCount() - 1), 1);
+            table->selectionModel()->select(cell, QItemSelectionModel::ClearAndSelect);
+        },
+        [&](int) { moveDown->click(); })
+        << Qt::endl;
+    // Every setlist renamed first, so that every tab changes.
+    QList<setlist>& setlists = window.computerSession()->kestalData->setlists;
+    out << editingLine(
+        "the tabs rebuilt for 10 setlists",
+        [&](int round) {
+            for (int index = 0; index < setlists.size(); ++index)
+                setlists[index].name = QStringLiteral("SET %1-%2").arg(round).arg(index);
+        },
+        [&](int) { emit window.computerSession()->setlistListChange(); })
+        << Qt::endl;
+}
+
 void click(MainWindow& window, const char* name)
 {
     if (auto* button = window.findChild<QPushButton*>(QLatin1String(name)))
@@ -161,6 +230,7 @@ int measureLoaded()
     click(window, "push_setlists");
     out << memoryLine("both copies full") << Qt::endl;
     out << updateUxLine(window, "full computer copy on screen (setlists page)") << Qt::endl;
+    measureEditing(window, out);
     return 0;
 }
 

@@ -425,8 +425,11 @@ void MainWindow::onSetlistTabChanged()
     const int index = ui->tabWidget_setlist->currentIndex();
     if (index < 0)
         return;
-    kestalSetlistModel->setIndex(index);
-    virtualSetlistModel->setIndex(index);
+    // A model already on this setlist has been reset by the list's own change signal.
+    for (KestalSetlistModel* model : {kestalSetlistModel, virtualSetlistModel}) {
+        if (model->selectedIndex() != index)
+            model->setIndex(index);
+    }
     if (index < currentData->setlists.size()) {
         const auto type = KESTAL_MODE(currentData->setlists.at(index).type);
         kestalSetlistDelegate->setMode(type);

@@ -18,6 +18,8 @@
 #include "setlistrules.h"
 
 #include <QFile>
+#include <QHash>
+#include <QIcon>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 
@@ -33,6 +35,16 @@ QList<bool> checkedStates(const CheckListDialog& dialog)
     for (int i = 0; i < dialog.count(); ++i)
         states.append(dialog.isChecked(i));
     return states;
+}
+
+// A setlist tab's mode logo, decoded once per mode.
+QIcon modeIcon(int mode)
+{
+    static QHash<int, QIcon> icons;
+    auto found = icons.find(mode);
+    if (found == icons.end())
+        found = icons.insert(mode, QIcon(modeLogo(mode)));
+    return found.value();
 }
 
 QString folderOf(const QString& path)
@@ -100,19 +112,33 @@ void MainWindow::refreshSetlistTabs(Kestal* onScreen)
     TabWidget* tabs = ui->tabWidget_setlist;
     int& remembered = onScreen == kestal ? m_prevKestalIndex : m_prevVirtualIndex;
     remembered = tabs->currentIndex();
+    const QList<setlist>& setlists = onScreen->kestalData->setlists;
     {
-        // One tab-change reaction after the rebuild, not one per removed tab.
+        // One tab-change reaction after the rebuild, not one per changed tab;
+        // and a hidden tab bar lays itself out once when shown, not per tab.
         const QSignalBlocker block(tabs);
-        while (tabs->count() > 0) {
-            QWidget* page = tabs->widget(0);
-            tabs->removeTab(0);
+        const bool barHidden = tabs->tabBar()->isHidden();
+        tabs->tabBar()->setHidden(true);
+        // Tabs carry empty pages, so the ones that stay are relabelled rather than rebuilt.
+        while (tabs->count() > setlists.size()) {
+            QWidget* page = tabs->widget(tabs->count() - 1);
+            tabs->removeTab(tabs->count() - 1);
             delete page;
         }
-        for (const setlist& list : onScreen->kestalData->setlists)
-            tabs->addTab(new QWidget, QIcon(modeLogo(list.type)), list.name);
+        for (int index = 0; index < setlists.size(); ++index) {
+            const setlist& list = setlists.at(index);
+            const QIcon icon = modeIcon(list.type);
+            if (index == tabs->count())
+                tabs->addTab(new QWidget, icon, list.name);
+            if (tabs->tabText(index) != list.name)
+                tabs->setTabText(index, list.name);
+            if (tabs->tabIcon(index).cacheKey() != icon.cacheKey())
+                tabs->setTabIcon(index, icon);
+        }
         m_prevKestalPointer = onScreen;
         if (remembered >= 0 && remembered < tabs->count())
             tabs->setCurrentIndex(remembered);
+        tabs->tabBar()->setHidden(barHidden);
     }
     if (tabs->currentIndex() < 0)
         updateUX();

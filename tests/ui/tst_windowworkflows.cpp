@@ -246,7 +246,10 @@ void TestWindowWorkflows::setlistDialogResults()
 
     const QList<setlist>& now = bench->computerData().setlists;
     QCOMPARE(namesOf(now), expected);
-    QCOMPARE(tabs->count(), expected.size());
+    QStringList tabTexts;
+    for (int index = 0; index < tabs->count(); ++index)
+        tabTexts.append(tabs->tabText(index));
+    QCOMPARE(tabTexts, expected);
     // Whatever happened to the names, every setlist kept its tracks.
     for (const setlist& list : now) {
         const QString original = list.name == QLatin1String("Renamed") ? QStringLiteral("S2") : list.name;
