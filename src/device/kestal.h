@@ -66,8 +66,9 @@ public:
     };
     Q_ENUM(EVENT_LIST_V1)
 
-    // What the window shows.
-    enum KESTAL_STATE {
+    // What the window shows. A fixed underlying type, so that any number
+    // stored here is a value the window can report as unknown.
+    enum KESTAL_STATE : int {
         MASTER = 0,
         SPARE = 1,
         DFU = 2,

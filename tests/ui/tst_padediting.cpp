@@ -320,7 +320,8 @@ void TestPadEditing::colourRowPainting()
     for (const QPoint inside : {QPoint(12, 18), QPoint(127, 22), QPoint(70, 20)})
         QCOMPARE(pixel(image, inside.x(), inside.y()), expected);
     for (const QPoint outside : {QPoint(11, 20), QPoint(128, 20), QPoint(70, 17), QPoint(70, 23)})
-        QVERIFY2(pixel(image, outside.x(), outside.y()) != expected, qPrintable(QTest::toString(outside)));
+        QVERIFY2(pixel(image, outside.x(), outside.y()) != expected,
+                 qPrintable(QStringLiteral("(%1, %2)").arg(outside.x()).arg(outside.y())));
 }
 
 void TestPadEditing::colourListBars()
