@@ -11,7 +11,7 @@ FUZZ_SECONDS ?= 60
 # The labels whose tests also run under the sanitizers.
 SANITIZE_LABELS ?= ^(core|device|files|firmware|ui)$$
 
-.PHONY: all deps configure build run test test-sanitize fuzz demo bench bench-window package clean
+.PHONY: all deps configure build run test test-sanitize fuzz demo bench bench-window package format clean
 
 all: build
 
@@ -62,6 +62,10 @@ fuzz: deps
 		-DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FUZZ_DIR) --target fuzzers --parallel $(JOBS)
 	scripts/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+# The C++ sources in the house style (.clang-format); CI checks it with scripts/check-format.sh.
+format: deps
+	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i
 
 clean:
 	rm -rf $(BUILD_DIR) $(PACKAGE_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

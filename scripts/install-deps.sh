@@ -10,7 +10,7 @@ packages=(
     jackd2 libjack-jackd2-dev
     poppler-utils xvfb xauth fonts-dejavu-core
     dpkg-dev file desktop-file-utils appstream man-db
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
 )
 
 missing=()
