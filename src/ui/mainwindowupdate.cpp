@@ -125,6 +125,10 @@ void MainWindow::onClick_updateDevice()
 {
     if (explainDfuUnavailable())
         return;
+    // A unit already in DFU mode has no copy to give.
+    const bool onMidi = kestal->state == Kestal::MASTER || kestal->state == Kestal::SPARE;
+    if (onMidi && !backUpUnit(UnitBackup::Occasion::BeforeUpdate))
+        return;
     pendingSerialNumber = kestalData->serialNumber;
     pendingDateCode = kestalData->dateCode;
     restoreIdentity = true;
