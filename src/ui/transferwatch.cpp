@@ -12,6 +12,14 @@ const QString SetlistsPart = QStringLiteral("setlists");
 const QString PadsPart = QStringLiteral("pads");
 const QString ConfigurationPart = QStringLiteral("configuration");
 
+// "setlists", "setlists and pads", "setlists, pads and configuration".
+QString listed(const QStringList& parts)
+{
+    if (parts.size() < 2)
+        return parts.join(QString());
+    return parts.mid(0, parts.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + parts.last();
+}
+
 } // namespace
 
 TransferWatch::TransferWatch(Kestal* session, QObject* parent)
@@ -97,7 +105,7 @@ QString TransferWatch::cutShortText() const
         text += QStringLiteral("<br>It could not be read back to check what the Kestal holds.");
     else
         text += QStringLiteral("<br>The %1 were not written completely: the Kestal may hold only part of them.")
-                    .arg(m_dropped.join(QStringLiteral(" and ")));
+                    .arg(listed(m_dropped));
     return text + QStringLiteral("<br>Connect it and transfer again.");
 }
 
