@@ -7,20 +7,12 @@
 #include "dialogrunner.h"
 #include "kestaldata.h"
 #include "logcategories.h"
+#include "windowrules.h"
 
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QStyle>
-
-namespace {
-
-QString centred(const QString& html)
-{
-    return QStringLiteral("<p align='center'>%1</p>").arg(html);
-}
-
-} // namespace
 
 int MainWindow::popMessageBox(const QString& title, const QString& text, QMessageBox::Icon icon, int buttons,
                               const QMap<int, QString>& buttonTexts)
@@ -34,6 +26,18 @@ int MainWindow::popMessageBox(const QString& title, const QString& text, QMessag
     msgBoxApplyStyle(&box, styleSheet);
     return DialogRunner::exec(box);
 }
+
+namespace {
+
+QString htmlLines(const QStringList& lines)
+{
+    QStringList escaped;
+    for (const QString& line : lines)
+        escaped.append(line.toHtmlEscaped());
+    return escaped.join(QStringLiteral("<br>"));
+}
+
+} // namespace
 
 // Backups -------------------------------------------------------------------------
 
@@ -119,8 +123,7 @@ void MainWindow::onTransferFinished(TransferWatch::Outcome outcome)
             QStringLiteral("Transfer differs"),
             QStringLiteral("The Kestal does not hold exactly what was sent:<br>%1<br><br>Accented letters and "
                            "symbols do not travel to the Kestal: change those texts and transfer again.")
-                .arg(m_transferWatch->differences().join(QStringLiteral("\n")).toHtmlEscaped().replace(
-                    QLatin1Char('\n'), QStringLiteral("<br>"))),
+                .arg(htmlLines(m_transferWatch->differences())),
             QMessageBox::Warning);
         break;
     case TransferWatch::Outcome::CutShort:
@@ -136,8 +139,9 @@ void MainWindow::onTransferFinished(TransferWatch::Outcome outcome)
 void MainWindow::showStatus(const QString& text, const QString& tone, const QString& detail)
 {
     QLabel* line = ui->label_statusLine;
-    line->setText(text);
-    line->setToolTip(detail);
+    // A backup's name may not fit: its end (the occasion) stays readable.
+    line->setText(line->fontMetrics().elidedText(text, Qt::ElideMiddle, line->width()));
+    line->setToolTip(detail.isEmpty() ? text : detail);
     if (line->property("tone").toString() != tone) {
         line->setProperty("tone", tone);
         line->style()->unpolish(line);

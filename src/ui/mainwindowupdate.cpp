@@ -22,11 +22,6 @@ namespace {
 
 const QString ServiceKeyFileName = QStringLiteral("maint.access");
 
-QString centred(const QString& html)
-{
-    return QStringLiteral("<p align='center'>%1</p>").arg(html);
-}
-
 } // namespace
 
 DriverInstallerCalls DriverInstallerCalls::system()
