@@ -573,11 +573,14 @@ void Kestal::onPingAnswer(const QString& payload)
         qCWarning(catKestal).noquote() << QStringLiteral("Kestal API version: %1").arg(apiVersion);
         return;
     }
+    // A kind never read whole since the unit connected is read as well: the
+    // unit flags only what changed since anyone read it, and the window shows,
+    // and backs up, the whole copy.
     if (dataAvailable & ConfigurationAvailable)
         retrieveConfiguration();
-    if (dataAvailable & PadsAvailable)
+    if ((dataAvailable & PadsAvailable) || (!padsRead && !padRetrievalPending))
         retrievePads();
-    if (dataAvailable & SetlistsAvailable)
+    if ((dataAvailable & SetlistsAvailable) || (!setlistsRead && !setlistRetrievalPending))
         retrieveSetlists();
     if (dataAvailable != 0) {
         qCWarning(catKestal).noquote()

@@ -130,6 +130,7 @@ private slots:
     void recordPastTimeoutIsDropped();
     void announcedCountsAreBounded_data();
     void announcedCountsAreBounded();
+    void unflaggedKindsAreReadOnConnection();
     void writeProgressAndReadBack_data();
     void writeProgressAndReadBack();
 };
@@ -483,4 +484,17 @@ void TestKestalTransfer::writeProgressAndReadBack()
     QCOMPARE(echoed, expected);
     QCOMPARE(readBack, readBacks);
     QVERIFY(kestal.copyComplete());
+}
+
+// A unit another program has just read flags nothing as changed; the session
+// still reads its whole copy once it connects.
+void TestKestalTransfer::unflaggedKindsAreReadOnConnection()
+{
+    SessionBench bench(20);
+    bench.device.seedDemo();
+    bench.device.clearDataAvailable();
+    bench.plug();
+    QTRY_VERIFY_WITH_TIMEOUT(bench.kestal->copyComplete(), TransferTimeoutMs);
+    QCOMPARE(describe(bench.kestal->kestalData->setlists), describe(bench.device.setlists));
+    QCOMPARE(describe(bench.kestal->kestalData->pads), describe(bench.device.pads()));
 }
