@@ -332,6 +332,7 @@ void TestWindowDevice::transferBacksUpAndVerifies()
     const QString before = folder.filePath(QStringLiteral("before-c.kcf"));
     QVERIFY(writeSeed(seed, QStringLiteral("C")));
     QDir(backupFolder()).removeRecursively();
+    QFile::remove(before);
     SimulatorProcess unit;
     QVERIFY(unit.start({QStringLiteral("--spare"), QStringLiteral("--seed"), seed}));
     const KestalctlRun backedUp = KestalctlRun::start({QStringLiteral("backup"), before});
@@ -392,6 +393,8 @@ void TestWindowDevice::droppedContainerUpdatesTheUnit()
     QVERIFY(waitForUnit(OldVersion));
     QTRY_VERIFY_WITH_TIMEOUT(window->deviceSession()->dfuDetector()->isStarted(), ConnectTimeoutMs);
     QCOMPARE(window->deviceSession()->kestalData->serialNumber, 250001u);
+    // The update backs the unit up first.
+    QTRY_VERIFY_WITH_TIMEOUT(window->deviceSession()->copyComplete(), ConnectTimeoutMs);
 
     QMimeData dragged;
     dragged.setUrls({QUrl::fromLocalFile(container)});
