@@ -661,25 +661,29 @@ void MainWindow::updateReadOnlyNotice()
 void MainWindow::updateTransferDirection()
 {
     const int direction = dataMode == 0 ? ToKestal : ToComputer;
+    const bool toKestal = direction == ToKestal;
+    const QString caption = toKestal ? QStringLiteral("Transfer to Kestal") : QStringLiteral("Transfer to Computer");
+    // While a transfer runs, its caption tells how far it has got.
+    ui->label_transfer->setText(m_transferWatch->isRunning() ? m_transferWatch->progressText() : caption);
     if (direction != m_shownTransferDirection) {
         m_shownTransferDirection = direction;
-        const bool toKestal = direction == ToKestal;
         loadIcon(ui->push_transfer,
                  toKestal ? QStringLiteral(":/icons/transferRight.png") : QStringLiteral(":/icons/transferLeft.png"), 8);
         loadIcon(ui->push_switchToComputer,
                  toKestal ? QStringLiteral(":/icons/laptopLogoGreen.png") : QStringLiteral(":/icons/laptopLogo.png"), 8);
         loadIcon(ui->push_switchToKestal,
                  toKestal ? QStringLiteral(":/icons/kestalLogo.png") : QStringLiteral(":/icons/kestalLogoGreen.png"), 8);
-        const QString caption = toKestal ? QStringLiteral("Transfer to Kestal") : QStringLiteral("Transfer to Computer");
         ui->push_transfer->setToolTip(caption);
         ui->push_transfer->setAccessibleName(caption);
-        // While a transfer runs, its caption tells how far it has got.
-        ui->label_transfer->setText(m_transferWatch->isRunning() ? m_transferWatch->progressText() : caption);
     }
     const DeviceCompatibility device = compatibilityOf(kestal->state, kestalData->fwVersion);
     ui->push_sn->setEnabled(kestalData->fwVersion != 0);
-    ui->push_transfer->setEnabled(device.compatible && !m_transferWatch->isRunning());
-    setTransferClass(device.compatible ? QStringLiteral("connected") : QStringLiteral("disconnected"));
+    const bool busy = m_transferWatch->isRunning();
+    ui->push_transfer->setEnabled(device.compatible && !busy);
+    if (busy)
+        setTransferClass(QStringLiteral("busy"));
+    else
+        setTransferClass(device.compatible ? QStringLiteral("connected") : QStringLiteral("disconnected"));
 }
 
 void MainWindow::updateIncompatibilityNotice()

@@ -157,7 +157,7 @@ private:
     // Saves the unit's copy before it is overwritten; false when the user
     // would rather not go on without a backup.
     bool backUpUnit(UnitBackup::Occasion occasion);
-    void onTransferProgress(const QString& text);
+    void onTransferProgress();
     void onTransferFinished(TransferWatch::Outcome outcome);
     // The status line under the page title; tone is "", "good" or "warning".
     void showStatus(const QString& text, const QString& tone, const QString& detail = QString());

@@ -98,12 +98,10 @@ void MainWindow::transferToKestal(bool setlists, bool pads, bool config)
     updateUX();
 }
 
-void MainWindow::onTransferProgress(const QString& text)
+void MainWindow::onTransferProgress()
 {
-    Q_UNUSED(text)
-    // The caption and the button follow the watch in updateUX.
-    m_shownTransferDirection = -1;
-    updateUX();
+    // The caption and the button follow the watch.
+    updateTransferDirection();
 }
 
 void MainWindow::onTransferFinished(TransferWatch::Outcome outcome)
