@@ -127,10 +127,23 @@ QList<QByteArray> Kestal::queuedCommands() const
     return messages;
 }
 
-void Kestal::markWriteEnd(const QString& what)
+void Kestal::markWrite(qsizetype first, const QString& what)
 {
-    if (!commandQueue.isEmpty())
+    for (qsizetype index = first; index < commandQueue.size(); ++index)
+        commandQueue[index].inWrite = true;
+    writeTotal += static_cast<int>(commandQueue.size() - first);
+    if (commandQueue.size() > first)
         commandQueue.last().endsWrite = what;
+}
+
+void Kestal::countWriteEcho()
+{
+    writeEchoed += 1;
+    emit writeProgress(writeEchoed, writeTotal);
+    if (writeEchoed < writeTotal)
+        return;
+    writeEchoed = 0;
+    writeTotal = 0;
 }
 
 void Kestal::dropQueued(const QList<int>& commands)
@@ -154,6 +167,8 @@ QStringList Kestal::dropConversation()
     waitingForAnswer = false;
     commandQueue.clear();
     incomingMessages.clear();
+    writeEchoed = 0;
+    writeTotal = 0;
     expectedMessageTimer->stop();
     abandonReads();
     return writes;
@@ -233,6 +248,9 @@ void Kestal::onDisconnected()
     portType = DISCONNECTED;
     portName.clear();
     kestalData->clearData();
+    configRead = false;
+    padsRead = false;
+    setlistsRead = false;
     firmwareVersionReceived = false;
     // Only a unit leaving for the update's own DFU request is known to be the
     // one that shows up in DFU mode; any other may come back as another unit.
@@ -296,13 +314,41 @@ bool Kestal::deferIfRunning(bool pending, bool& again)
     return pending;
 }
 
-void Kestal::endRead(bool& pending, bool& again, void (Kestal::*restart)())
+Kestal::ReadFlags Kestal::readFlags(DataKind kind)
 {
-    pending = false;
-    if (!again)
+    switch (kind) {
+    case DataKind::Configuration:
+        return {configRetrievalPending, configReadAgain, configRead, configReadBack, &Kestal::retrieveConfiguration,
+                QStringLiteral("configuration")};
+    case DataKind::Pads:
+        return {padRetrievalPending, padReadAgain, padsRead, padReadBack, &Kestal::retrievePads,
+                QStringLiteral("pads")};
+    default:
+        return {setlistRetrievalPending, setlistReadAgain, setlistsRead, setlistReadBack, &Kestal::retrieveSetlists,
+                QStringLiteral("setlists")};
+    }
+}
+
+void Kestal::startRead(DataKind kind)
+{
+    const ReadFlags flags = readFlags(kind);
+    flags.pending = true;
+    flags.complete = false;
+}
+
+void Kestal::endRead(DataKind kind)
+{
+    const ReadFlags flags = readFlags(kind);
+    flags.pending = false;
+    flags.complete = true;
+    if (flags.readBack) {
+        flags.readBack = false;
+        emit readBackComplete(flags.what);
+    }
+    if (!flags.again)
         return;
-    again = false;
-    (this->*restart)();
+    flags.again = false;
+    (this->*flags.restart)();
 }
 
 void Kestal::retrieveConfiguration()
@@ -315,7 +361,7 @@ void Kestal::retrieveConfiguration()
     constructAndSendCommand(EVENT_GET_DATE_CODE);
     constructAndSendCommand(EVENT_GET_HW_VERSION);
     configLastRequest = constructAndSendCommand(EVENT_GET_PARAMETERS);
-    configRetrievalPending = true;
+    startRead(DataKind::Configuration);
 }
 
 void Kestal::retrieveSetlists()
@@ -324,7 +370,7 @@ void Kestal::retrieveSetlists()
         return;
     qCDebug(catKestal) << "Setlist retrieval function called";
     setlistRequest = constructAndSendCommand(EVENT_GET_SETLIST_NUMBER);
-    setlistRetrievalPending = true;
+    startRead(DataKind::Setlists);
 }
 
 void Kestal::retrievePads()
@@ -333,7 +379,7 @@ void Kestal::retrievePads()
         return;
     qCDebug(catKestal) << "Pad retrieval function called";
     padRequest = constructAndSendCommand(EVENT_GET_BUTTON_NUMBER);
-    padRetrievalPending = true;
+    startRead(DataKind::Pads);
 }
 
 // A write replaces what a running read of its kind would show: the read
@@ -346,6 +392,7 @@ void Kestal::cancelConfigurationRead()
     configLastRequest = 0;
     configRetrievalPending = false;
     configReadAgain = false;
+    configReadBack = false;
 }
 
 void Kestal::cancelPadRead()
@@ -354,6 +401,7 @@ void Kestal::cancelPadRead()
     padRequest = 0;
     padRetrievalPending = false;
     padReadAgain = false;
+    padReadBack = false;
 }
 
 void Kestal::cancelSetlistRead()
@@ -363,6 +411,7 @@ void Kestal::cancelSetlistRead()
     setlistReceiving = false;
     setlistRetrievalPending = false;
     setlistReadAgain = false;
+    setlistReadBack = false;
 }
 
 void Kestal::abandonReads()
@@ -378,7 +427,10 @@ void Kestal::processIncomingMessages()
     const std::optional<ReceivedFrame> frame = parseReceivedFrame(message);
     if (!frame)
         return;
-    processAnswer(frame->command, frame->payload, matchAnswer(frame->command, frame->payload));
+    const quint64 answered = matchAnswer(frame->command, frame->payload);
+    if (answered != 0 && outstanding.inWrite)
+        countWriteEcho();
+    processAnswer(frame->command, frame->payload, answered);
 }
 
 // The number of the request this frame answers; 0 when it answers none (a
@@ -509,7 +561,7 @@ void Kestal::onConfigurationAnswer(quint8 command, const QString& payload, quint
         return;
     configFirstRequest = 0;
     configLastRequest = 0;
-    endRead(configRetrievalPending, configReadAgain, &Kestal::retrieveConfiguration);
+    endRead(DataKind::Configuration);
 }
 
 void Kestal::onPingAnswer(const QString& payload)
@@ -521,11 +573,14 @@ void Kestal::onPingAnswer(const QString& payload)
         qCWarning(catKestal).noquote() << QStringLiteral("Kestal API version: %1").arg(apiVersion);
         return;
     }
+    // A kind never read whole since the unit connected is read as well: the
+    // unit flags only what changed since anyone read it, and the window shows,
+    // and backs up, the whole copy.
     if (dataAvailable & ConfigurationAvailable)
         retrieveConfiguration();
-    if (dataAvailable & PadsAvailable)
+    if ((dataAvailable & PadsAvailable) || (!padsRead && !padRetrievalPending))
         retrievePads();
-    if (dataAvailable & SetlistsAvailable)
+    if ((dataAvailable & SetlistsAvailable) || (!setlistsRead && !setlistRetrievalPending))
         retrieveSetlists();
     if (dataAvailable != 0) {
         qCWarning(catKestal).noquote()
@@ -559,7 +614,7 @@ void Kestal::onSetlistCount(const QString& payload)
     // showing the ones it held before.
     setlistRequest = 0;
     emit setlistListChange();
-    endRead(setlistRetrievalPending, setlistReadAgain, &Kestal::retrieveSetlists);
+    endRead(DataKind::Setlists);
 }
 
 void Kestal::onSetlistRecord(quint8 command, const QString& payload)
@@ -586,7 +641,7 @@ void Kestal::onSetlistEnd()
     }
     setlistRequest = 0;
     emit setlistListChange();
-    endRead(setlistRetrievalPending, setlistReadAgain, &Kestal::retrieveSetlists);
+    endRead(DataKind::Setlists);
 }
 
 void Kestal::onButtonCount(const QString& payload)
@@ -618,7 +673,7 @@ void Kestal::finishPadRead()
 {
     padRequest = 0;
     emit padListChange();
-    endRead(padRetrievalPending, padReadAgain, &Kestal::retrievePads);
+    endRead(DataKind::Pads);
 }
 
 void Kestal::onTestModeEvent(const QString& payload)
@@ -666,9 +721,11 @@ void Kestal::transferConfiguration(ConfigParams config)
         return;
     }
     cancelConfigurationRead();
+    const qsizetype first = commandQueue.size();
     constructAndSendCommand(EVENT_SET_PARAMETERS, encodeConfigRecord(config));
-    markWriteEnd(QStringLiteral("configuration"));
+    markWrite(first, QStringLiteral("configuration"));
     retrieveConfiguration();
+    configReadBack = true;
 }
 
 void Kestal::transferPads(QList<pad> pads)
@@ -679,11 +736,13 @@ void Kestal::transferPads(QList<pad> pads)
         return;
     }
     cancelPadRead();
+    const qsizetype first = commandQueue.size();
     for (int position = 0; position < pads.size(); ++position)
         constructAndSendCommand(EVENT_SET_BUTTON, encodeButtonRecord(pads.at(position), buttonIndexOfPad(position)));
     constructAndSendCommand(EVENT_SET_BUTTON_SAVE);
-    markWriteEnd(QStringLiteral("pads"));
+    markWrite(first, QStringLiteral("pads"));
     retrievePads();
+    padReadBack = true;
 }
 
 setlist Kestal::cleanSetlist(setlist s)
@@ -692,6 +751,14 @@ setlist Kestal::cleanSetlist(setlist s)
     if (s.tracks.size() > limit)
         s.tracks.resize(limit);
     return s;
+}
+
+QList<setlist> Kestal::setlistsAsStored(const QList<setlist>& setlists)
+{
+    QList<setlist> kept;
+    for (const setlist& entry : setlists.mid(0, MaxSetlists))
+        kept.append(cleanSetlist(entry));
+    return kept;
 }
 
 void Kestal::transferSetlist(QList<setlist> setlists)
@@ -706,32 +773,36 @@ void Kestal::transferSetlist(QList<setlist> setlists)
     if (setlists.size() > MaxSetlists - 1)
         qWarning() << "Limiting number of setlist transferred to Kestal";
     cancelSetlistRead();
+    const qsizetype first = commandQueue.size();
     constructAndSendCommand(EVENT_SET_SETLIST_ERASE_ALL);
-    const int sent = std::min(static_cast<int>(setlists.size()), MaxSetlists);
-    for (int position = 0; position < sent; ++position) {
-        const setlist& entry = setlists.at(position);
+    const QList<setlist> stored = setlistsAsStored(setlists);
+    for (int position = 0; position < stored.size(); ++position) {
+        const setlist& entry = stored.at(position);
         constructAndSendCommand(EVENT_SET_SETLIST_NAME, encodeSetlistRecord(entry));
         for (const track& song : entry.tracks)
             constructAndSendCommand(EVENT_SET_SETLIST_TRACK, encodeTrackRecord(song));
         constructAndSendCommand(EVENT_SET_SETLIST_EOT, addToBuffer(QString(), position).toLatin1());
     }
     constructAndSendCommand(EVENT_SET_SETLIST_SAVE);
-    markWriteEnd(QStringLiteral("setlists"));
+    markWrite(first, QStringLiteral("setlists"));
     retrieveSetlists();
+    setlistReadBack = true;
 }
 
 void Kestal::setSerialNumber(unsigned int serialNumber)
 {
     kestalData->serialNumber = serialNumber;
+    const qsizetype first = commandQueue.size();
     constructAndSendCommand(EVENT_SET_SERIAL_NUMBER, serialNumber);
-    markWriteEnd(QStringLiteral("serial number"));
+    markWrite(first, QStringLiteral("serial number"));
 }
 
 void Kestal::setDateCode(unsigned int dateCode)
 {
     kestalData->dateCode = dateCode;
+    const qsizetype first = commandQueue.size();
     constructAndSendCommand(EVENT_SET_DATE_CODE, dateCode);
-    markWriteEnd(QStringLiteral("date code"));
+    markWrite(first, QStringLiteral("date code"));
 }
 
 void Kestal::startTestMode()

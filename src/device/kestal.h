@@ -13,6 +13,13 @@
 
 #include <memory>
 
+// The share of a write's commands confirmed, in whole percent: the figure the
+// window and kestalctl show.
+inline int writeProgressPercent(int echoed, int total)
+{
+    return total <= 0 ? 0 : static_cast<int>(static_cast<qint64>(echoed) * 100 / total);
+}
+
 class DFUdetecter;
 class KestalData;
 class MidiManager;
@@ -100,6 +107,10 @@ public:
     bool isIdle() const { return commandQueue.isEmpty() && incomingMessages.isEmpty() && !waitingForAnswer; }
     // The number of setlists the device announced for the running or last read.
     int announcedSetlistCount() const { return setlistCount; }
+    // Configuration, pads and setlists have each been read to their end since
+    // the unit connected, and no read or write-back of them runs: the data
+    // object holds the unit's whole copy.
+    bool copyComplete() const { return configRead && padsRead && setlistsRead; }
 
     // The names under which the device's ports are accepted, in priority order.
     static QList<QString> acceptedDeviceNames();
@@ -120,6 +131,8 @@ public:
     void transferPads(QList<pad> pads);
     void transferSetlist(QList<setlist> setlists);
     static setlist cleanSetlist(setlist s);
+    // What a unit keeps of a setlist list: the first MaxSetlists, each cleaned.
+    static QList<setlist> setlistsAsStored(const QList<setlist>& setlists);
     void setSerialNumber(unsigned int serialNumber);
     void setDateCode(unsigned int dateCode);
     void startTestMode();
@@ -162,6 +175,13 @@ signals:
     // `what` names the data: "setlists", "pads", "configuration",
     // "serial number" or "date code".
     void writeDropped(QString what);
+    // How far the writes queued so far have got: `echoed` of their `total`
+    // commands confirmed. Emitted at every confirmation; the count starts
+    // again once all are confirmed or the conversation is dropped.
+    void writeProgress(int echoed, int total);
+    // The read that follows a write has ended: the data object now holds what
+    // the unit stored. `what` as for writeDropped.
+    void readBackComplete(QString what);
     void dfuFlashingChange(bool success);
     void dfuFlashProgress(int written, int total);
     void dfuFlashPhase(QString phase);
@@ -185,21 +205,37 @@ private slots:
 private:
     // What the DFU detector reports, as far as the session state cares.
     enum class DfuView { NoDevice, Present, Flashing };
+    enum class DataKind { Configuration, Pads, Setlists };
     struct QueuedCommand {
         QByteArray message;
         quint64 id = 0;
         QString endsWrite; // set on the last command of a write: what it writes
+        bool inWrite = false;
+    };
+    // The state of one kind's reads.
+    struct ReadFlags {
+        bool& pending;
+        bool& again;
+        bool& complete;
+        bool& readBack;
+        void (Kestal::*restart)();
+        QString what;
     };
 
     quint64 enqueue(QByteArray message);
-    void markWriteEnd(const QString& what);
+    // Marks the commands queued from `first` on as one write of `what`.
+    void markWrite(qsizetype first, const QString& what);
+    void countWriteEcho();
+    ReadFlags readFlags(DataKind kind);
+    // A read of the kind starts: what the data object holds of it is being replaced.
+    void startRead(DataKind kind);
     void dropQueued(const QList<int>& commands);
     QStringList dropConversation();
     void reportDroppedWrites(const QStringList& writes);
     quint64 matchAnswer(quint8 command, const QString& payload);
     bool answersRead(quint8 command, quint64 answered, bool belongs);
     bool deferIfRunning(bool pending, bool& again);
-    void endRead(bool& pending, bool& again, void (Kestal::*restart)());
+    void endRead(DataKind kind);
     void cancelConfigurationRead();
     void cancelPadRead();
     void cancelSetlistRead();
@@ -260,6 +296,14 @@ private:
     bool configRetrievalPending = false;
     bool padRetrievalPending = false;
     bool setlistRetrievalPending = false;
+    bool configRead = false;
+    bool padsRead = false;
+    bool setlistsRead = false;
+    bool configReadBack = false;
+    bool padReadBack = false;
+    bool setlistReadBack = false;
+    int writeTotal = 0;
+    int writeEchoed = 0;
     bool isVirtual = false;
     int answerTimeoutMs = AnswerTimeoutMs;
     int pingIntervalMs = PingIntervalMs;

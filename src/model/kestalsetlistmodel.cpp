@@ -179,6 +179,7 @@ void KestalSetlistModel::onAddTrack(int row)
         if (!isTrackList(list.type))
             renumberMarkers(list);
     });
+    emit tracksEdited();
 }
 
 void KestalSetlistModel::onRemoveTrack(int row)
@@ -190,6 +191,7 @@ void KestalSetlistModel::onRemoveTrack(int row)
         if (!isTrackList(list.type))
             renumberMarkers(list);
     });
+    emit tracksEdited();
 }
 
 void KestalSetlistModel::swapRows(int first, int second)

@@ -33,6 +33,8 @@ public:
 
 signals:
     void rowNumberChanged();
+    // A track was added or removed (not a reset to other data).
+    void tracksEdited();
 
 public slots:
     void onParametersChanged();

@@ -9,11 +9,16 @@ FileDialogRunner::Runner& FileDialogRunner::runner()
 }
 
 QString FileDialogRunner::getOpenFileName(QWidget* parent, const QString& caption, const QString& directory,
-                                          const QString& filter)
+                                          const QString& filter, const QList<QUrl>& places)
 {
     if (runner())
         return runner()(Kind::Open, caption, directory, filter);
-    return QFileDialog::getOpenFileName(parent, caption, directory, filter);
+    if (places.isEmpty())
+        return QFileDialog::getOpenFileName(parent, caption, directory, filter);
+    QFileDialog dialog(parent, caption, directory, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setSidebarUrls(dialog.sidebarUrls() + places);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
 QString FileDialogRunner::getSaveFileName(QWidget* parent, const QString& caption, const QString& directory,

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 
@@ -14,8 +16,9 @@ public:
     using Runner = std::function<QString(Kind kind, const QString& caption, const QString& directory,
                                          const QString& filter)>;
 
+    // `places` are added to the dialog's side bar of folders.
     static QString getOpenFileName(QWidget* parent, const QString& caption, const QString& directory,
-                                   const QString& filter);
+                                   const QString& filter, const QList<QUrl>& places = {});
     static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& directory,
                                    const QString& filter);
     // Replaces the system's file dialogs; an empty runner restores them.

@@ -89,7 +89,9 @@ MainWindow::MainWindow(std::unique_ptr<MidiPortBackend> backend, QWidget* parent
     : QMainWindow(parent)
 {
     buildForm();
-    setWindowTitle(QStringLiteral("Folvar Configurator v") + QLatin1String(ApplicationVersion));
+    // "[*]" shows while the computer copy has changes that are nowhere else.
+    setWindowTitle(QStringLiteral("Folvar Configurator v") + QLatin1String(ApplicationVersion)
+                   + QStringLiteral("[*]"));
     setWindowIcon(QIcon(QStringLiteral(":/icon.ico")));
     if (windowIcon().isNull())
         setWindowIcon(QIcon(QStringLiteral(":/icons/appicon.png")));
@@ -115,6 +117,7 @@ MainWindow::MainWindow(std::unique_ptr<MidiPortBackend> backend, QWidget* parent
     onPadTabChanged();
     onEpochTimerTimeout();
     updateUX();
+    setWindowModified(false);
 }
 
 MainWindow::~MainWindow()
@@ -157,6 +160,9 @@ void MainWindow::createDeviceSession(std::unique_ptr<MidiPortBackend> backend)
     connect(kestal, &Kestal::setlistListChange, this, &MainWindow::onSetlistChanged);
     connect(kestal, &Kestal::testParamChange, this, &MainWindow::onTestParamsChanged);
     connect(kestal, &Kestal::writeDropped, this, &MainWindow::onWriteDropped);
+    m_transferWatch = new TransferWatch(kestal, this);
+    connect(m_transferWatch, &TransferWatch::progressChanged, this, &MainWindow::onTransferProgress);
+    connect(m_transferWatch, &TransferWatch::finished, this, &MainWindow::onTransferFinished);
 }
 
 void MainWindow::createComputerSession()
@@ -179,6 +185,11 @@ void MainWindow::createComputerSession()
     connect(virtualKestal, &Kestal::padListChange, virtualPadModel, &KestalPadModel::onParametersChanged);
     connect(virtualKestal, &Kestal::setlistListChange, virtualSetlistModel, &KestalSetlistModel::onParametersChanged);
     connect(virtualKestal, &Kestal::setlistListChange, this, &MainWindow::onSetlistChanged);
+    for (auto change : {&Kestal::configurationChange, &Kestal::padListChange, &Kestal::setlistListChange})
+        connect(virtualKestal, change, this, &MainWindow::onComputerCopyChanged);
+    connect(virtualSetlistModel, &KestalSetlistModel::dataChanged, this, &MainWindow::onComputerCopyChanged);
+    connect(virtualSetlistModel, &KestalSetlistModel::tracksEdited, this, &MainWindow::onComputerCopyChanged);
+    connect(virtualPadModel, &KestalPadModel::dataChanged, this, &MainWindow::onComputerCopyChanged);
 }
 
 void MainWindow::connectSignals()
@@ -347,10 +358,7 @@ void MainWindow::setTransferClass(const QString& value)
 
 int MainWindow::popMessageBox(QString title, QString text, QMessageBox::Icon icon, int buttons)
 {
-    QMessageBox box(icon, title, text, QMessageBox::StandardButtons(buttons), nullptr,
-                    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    msgBoxApplyStyle(&box, styleSheet);
-    return DialogRunner::exec(box);
+    return popMessageBox(title, text, icon, buttons, {});
 }
 
 bool MainWindow::isDataPage() const
@@ -397,6 +405,9 @@ void MainWindow::onTestParamsChanged()
 
 void MainWindow::onWriteDropped(const QString& what)
 {
+    // A transfer's dropped writes are part of its own report.
+    if (m_transferWatch->isRunning())
+        return;
     popMessageBoxLater(QStringLiteral("Transfer incomplete"),
                        QStringLiteral("<p align='center'>The %1 were not written completely: the Kestal may hold only "
                                       "part of them.<br>Connect it and transfer again.</p>")
@@ -660,24 +671,29 @@ void MainWindow::updateReadOnlyNotice()
 void MainWindow::updateTransferDirection()
 {
     const int direction = dataMode == 0 ? ToKestal : ToComputer;
+    const bool toKestal = direction == ToKestal;
+    const QString caption = toKestal ? QStringLiteral("Transfer to Kestal") : QStringLiteral("Transfer to Computer");
+    // While a transfer runs, its caption tells how far it has got.
+    ui->label_transfer->setText(m_transferWatch->isRunning() ? m_transferWatch->progressText() : caption);
     if (direction != m_shownTransferDirection) {
         m_shownTransferDirection = direction;
-        const bool toKestal = direction == ToKestal;
         loadIcon(ui->push_transfer,
                  toKestal ? QStringLiteral(":/icons/transferRight.png") : QStringLiteral(":/icons/transferLeft.png"), 8);
         loadIcon(ui->push_switchToComputer,
                  toKestal ? QStringLiteral(":/icons/laptopLogoGreen.png") : QStringLiteral(":/icons/laptopLogo.png"), 8);
         loadIcon(ui->push_switchToKestal,
                  toKestal ? QStringLiteral(":/icons/kestalLogo.png") : QStringLiteral(":/icons/kestalLogoGreen.png"), 8);
-        const QString caption = toKestal ? QStringLiteral("Transfer to Kestal") : QStringLiteral("Transfer to Computer");
-        ui->label_transfer->setText(caption);
         ui->push_transfer->setToolTip(caption);
         ui->push_transfer->setAccessibleName(caption);
     }
     const DeviceCompatibility device = compatibilityOf(kestal->state, kestalData->fwVersion);
     ui->push_sn->setEnabled(kestalData->fwVersion != 0);
-    ui->push_transfer->setEnabled(device.compatible);
-    setTransferClass(device.compatible ? QStringLiteral("connected") : QStringLiteral("disconnected"));
+    const bool busy = m_transferWatch->isRunning();
+    ui->push_transfer->setEnabled(device.compatible && !busy);
+    if (busy)
+        setTransferClass(QStringLiteral("busy"));
+    else
+        setTransferClass(device.compatible ? QStringLiteral("connected") : QStringLiteral("disconnected"));
 }
 
 void MainWindow::updateIncompatibilityNotice()

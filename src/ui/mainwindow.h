@@ -1,6 +1,8 @@
 #pragma once
 
 #include "kestal.h"
+#include "transferwatch.h"
+#include "unitbackup.h"
 #include "windriverinstaller.h"
 
 #include <QList>
@@ -64,6 +66,9 @@ public:
     void setDriverInstaller(DriverInstallerCalls calls);
     // For tests; the default is FlashButtonPauseMs.
     void setFlashButtonPause(int milliseconds) { m_flashButtonPauseMs = milliseconds; }
+    // For tests; the default is UnitBackup::defaultFolder().
+    void setBackupFolder(const QString& folder) { m_backupFolder = folder; }
+    bool transferRunning() const { return m_transferWatch->isRunning(); }
 
 public slots:
     void updateUX();
@@ -94,8 +99,9 @@ public slots:
     void onClick_newSetlist();
     void onClick_tabUpdateSetlist(int index);
     void onClick_pushUpdateSetlist();
-    void onClick_exportJson();
-    void exportAllInJson(bool setlists, bool pads, bool config);
+    // True once the file is written.
+    bool onClick_exportJson();
+    bool exportAllInJson(bool setlists, bool pads, bool config);
     void onClick_importJson();
     void onClick_exportSetlistToPDF();
     void onClick_setSNAndCode();
@@ -115,6 +121,8 @@ public slots:
     void onClick_unmergeBinary();
 
 protected:
+    // Asks before the computer copy's changes are lost.
+    void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -141,7 +149,22 @@ private:
     void saveBinaryAndManifest(const QByteArray& binary, const QJsonDocument& manifest);
     void refreshSetlistTabs(Kestal* onScreen);
     void reportUnwritableFile(const QString& path, const QString& title, const QString& text);
+    int popMessageBox(const QString& title, const QString& text, QMessageBox::Icon icon, int buttons,
+                      const QMap<int, QString>& buttonTexts);
 
+    // Safe transfers: backups, progress, verification and the modified mark.
+    void transferToKestal(bool setlists, bool pads, bool config);
+    // Saves the unit's copy before it is overwritten; false when the user
+    // would rather not go on without a backup.
+    bool backUpUnit(UnitBackup::Occasion occasion);
+    void onTransferProgress();
+    void onTransferFinished(TransferWatch::Outcome outcome);
+    // The status line under the page title; tone is "", "good" or "warning".
+    void showStatus(const QString& text, const QString& tone, const QString& detail = QString());
+    void onComputerCopyChanged();
+    // The computer copy as it stands is kept in a file or on the unit.
+    void markCopySaved();
+    bool mayClose();
     // The steps of updateUX, in order.
     void updateEditability();
     void updateUpdatePage();
@@ -198,6 +221,13 @@ private:
     QTimer* m_epochTimer = nullptr;
     int m_flashButtonPauseMs = FlashButtonPauseMs;
     DriverInstallerCalls m_driverInstaller = DriverInstallerCalls::system();
+    TransferWatch* m_transferWatch = nullptr;
+    QString m_backupFolder = UnitBackup::defaultFolder();
+    QString m_lastBackup;          // the backup made before the running or last transfer
+    int m_copyChanges = 0;         // changes of the computer copy, counted
+    int m_copyChangesAtTransfer = 0;
+    bool m_transferCarriesAll = false; // the running transfer sends setlists, pads and configuration
+    bool m_setlistsAppended = false;   // the last setlist selection appended to the computer's setlists
     QString m_dfuUnavailableReason; // why the update system could not start; empty when it runs
     int m_shownState = -1; // the session state the status row shows
     // What the transfer controls show now, so that updateUX loads images only on a change.

@@ -22,11 +22,6 @@ namespace {
 
 const QString ServiceKeyFileName = QStringLiteral("maint.access");
 
-QString centred(const QString& html)
-{
-    return QStringLiteral("<p align='center'>%1</p>").arg(html);
-}
-
 } // namespace
 
 DriverInstallerCalls DriverInstallerCalls::system()
@@ -124,6 +119,10 @@ void MainWindow::takeDroppedFile(const QString& path)
 void MainWindow::onClick_updateDevice()
 {
     if (explainDfuUnavailable())
+        return;
+    // A unit already in DFU mode has no copy to give.
+    const bool onMidi = kestal->state == Kestal::MASTER || kestal->state == Kestal::SPARE;
+    if (onMidi && !backUpUnit(UnitBackup::Occasion::BeforeUpdate))
         return;
     pendingSerialNumber = kestalData->serialNumber;
     pendingDateCode = kestalData->dateCode;

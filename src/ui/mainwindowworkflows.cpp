@@ -22,6 +22,7 @@
 #include <QIcon>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QUrl>
 
 namespace {
 
@@ -85,14 +86,18 @@ void MainWindow::onClick_transfer()
                            {{SetlistsItem}, {PadsItem}, {ConfigItem}});
     if (DialogRunner::exec(dialog) != QDialog::Accepted)
         return;
-    Kestal* source = dataMode == 1 ? kestal : virtualKestal;
-    Kestal* destination = dataMode == 1 ? virtualKestal : kestal;
+    if (dataMode != 1) {
+        transferToKestal(dialog.isChecked(0), dialog.isChecked(1), dialog.isChecked(2));
+        return;
+    }
     if (dialog.isChecked(0))
-        destination->transferSetlist(source->kestalData->setlists);
+        virtualKestal->transferSetlist(kestalData->setlists);
     if (dialog.isChecked(1))
-        destination->transferPads(source->kestalData->pads);
+        virtualKestal->transferPads(kestalData->pads);
     if (dialog.isChecked(2))
-        destination->transferConfiguration(source->kestalData->config);
+        virtualKestal->transferConfiguration(kestalData->config);
+    if (!checkedStates(dialog).contains(false))
+        markCopySaved();
 }
 
 // Setlist tabs -----------------------------------------------------------------
@@ -225,31 +230,33 @@ QList<setlist> MainWindow::selectSetlistDialog(QList<setlist> setlists, bool imp
         items.append({list.name});
     CheckListDialog dialog(QStringLiteral("Select setlist"), items, CheckListDialog::setlistSelection(importMode));
     const bool accepted = DialogRunner::exec(dialog) == QDialog::Accepted;
+    m_setlistsAppended = importMode && accepted && !virtualData->setlists.isEmpty();
     return selectedSetlists(virtualData->setlists, setlists, checkedStates(dialog), importMode, accepted);
 }
 
 // Data files -------------------------------------------------------------------------
 
-void MainWindow::onClick_exportJson()
+bool MainWindow::onClick_exportJson()
 {
     const bool hasSetlists = !virtualData->setlists.isEmpty();
     CheckListDialog dialog(QStringLiteral("Select information to export"),
                            {{SetlistsItem, hasSetlists, hasSetlists}, {PadsItem}, {ConfigItem}});
     if (DialogRunner::exec(dialog) != QDialog::Accepted)
-        return;
+        return false;
     const QList<bool> parts = checkedStates(dialog);
-    if (parts.contains(true))
-        exportAllInJson(parts.at(0), parts.at(1), parts.at(2));
+    return parts.contains(true) && exportAllInJson(parts.at(0), parts.at(1), parts.at(2));
 }
 
-void MainWindow::exportAllInJson(bool setlists, bool pads, bool config)
+bool MainWindow::exportAllInJson(bool setlists, bool pads, bool config)
 {
     if (!currentData) {
         qCCritical(catWindow) << "Kestal Data pointer null";
-        return;
+        return false;
     }
     FileManager files;
     QJsonObject setlistSection;
+    // Every setlist of the copy goes into the file (or it has none).
+    bool allSetlists = currentData->setlists.isEmpty();
     if (setlists) {
         if (currentData->setlists.isEmpty()) {
             popMessageBox(QStringLiteral("No setlist"), QStringLiteral("Empty setlist will not be exported"),
@@ -261,6 +268,7 @@ void MainWindow::exportAllInJson(bool setlists, bool pads, bool config)
                               QMessageBox::Warning, QMessageBox::Ok);
             else
                 setlistSection = files.formatSetlistToJSON(chosen);
+            allSetlists = chosen.size() == currentData->setlists.size();
         }
     }
     const QJsonObject padSection = pads ? files.formatPadsToJSON(currentData->pads) : QJsonObject();
@@ -269,17 +277,24 @@ void MainWindow::exportAllInJson(bool setlists, bool pads, bool config)
     const QString path = FileDialogRunner::getSaveFileName(this, QStringLiteral("Export"), lastDirectory,
                                                            QStringLiteral("KCF Files (*.kcf)"));
     if (path.isEmpty())
-        return;
+        return false;
     lastDirectory = folderOf(path);
-    if (!files.writeDataFile(path, setlistSection, padSection, configSection))
+    if (!files.writeDataFile(path, setlistSection, padSection, configSection)) {
         reportUnwritableFile(path, QStringLiteral("Fail opening the file"),
                              QStringLiteral("The file won't open. Free the resource and retry."));
+        return false;
+    }
+    if (currentData == virtualData && allSetlists && pads && config)
+        markCopySaved();
+    return true;
 }
 
 void MainWindow::onClick_importJson()
 {
-    const QString path = FileDialogRunner::getOpenFileName(this, QStringLiteral("Import"), lastDirectory,
-                                                           QStringLiteral("KCF Files (*.kcf)"));
+    // The backups folder is offered among the places: restoring a backup is an import and a transfer.
+    const QString path =
+        FileDialogRunner::getOpenFileName(this, QStringLiteral("Import"), lastDirectory,
+                                          QStringLiteral("KCF Files (*.kcf)"), {QUrl::fromLocalFile(m_backupFolder)});
     if (path.isEmpty())
         return;
     lastDirectory = folderOf(path);
@@ -308,12 +323,16 @@ void MainWindow::onClick_importJson()
                             {ConfigItem, hasConfig, hasConfig}});
     if (DialogRunner::exec(dialog) != QDialog::Accepted)
         return;
+    m_setlistsAppended = false;
     if (dialog.isChecked(0) && hasSetlists)
         virtualKestal->transferSetlist(selectSetlistDialog(setlists, true));
     if (dialog.isChecked(1) && hasPads)
         virtualKestal->transferPads(pads);
     if (dialog.isChecked(2) && hasConfig)
         virtualKestal->transferConfiguration(config);
+    // The copy is the file's only when the file replaced all of it.
+    if (!checkedStates(dialog).contains(false) && !m_setlistsAppended)
+        markCopySaved();
 }
 
 void MainWindow::reportUnwritableFile(const QString& path, const QString& title, const QString& text)

@@ -69,3 +69,8 @@ QString dfuUnavailableText(const QString& reason)
     return QStringLiteral("Firmware updates are unavailable: %1\nSee \"Firmware updates on Linux\" in the README.")
         .arg(reason);
 }
+
+QString centred(const QString& html)
+{
+    return QStringLiteral("<p align='center'>%1</p>").arg(html);
+}

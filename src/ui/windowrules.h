@@ -51,3 +51,6 @@ QString versionLoadedText(bool firmwareLoaded, int loadedVersion, quint32 device
 
 // The service page's test-mode readings, one line per pad, then the MIDI input.
 QString testReadingsText(const std::array<qint32, TestInputCount>& pads, qint32 midiIn);
+
+// A message box text centred on its lines.
+QString centred(const QString& html);

@@ -114,6 +114,9 @@ private slots:
     void recordPastTimeoutIsDropped();
     void announcedCountsAreBounded_data();
     void announcedCountsAreBounded();
+    void unflaggedKindsAreReadOnConnection();
+    void writeProgressAndReadBack_data();
+    void writeProgressAndReadBack();
 };
 
 void TestKestalTransfer::initTestCase()
@@ -414,3 +417,68 @@ void TestKestalTransfer::announcedCountsAreBounded()
 
 QTEST_GUILESS_MAIN(TestKestalTransfer)
 #include "tst_kestaltransfer.moc"
+
+void TestKestalTransfer::writeProgressAndReadBack_data()
+{
+    QTest::addColumn<QStringList>("writes");
+    QTest::addColumn<QStringList>("readBacks");
+    QTest::addColumn<int>("total");
+    // Erase, name, two tracks, end of setlist, save.
+    QTest::newRow("one setlist of two tracks") << QStringList {"setlists"} << QStringList {"setlists"} << 6;
+    QTest::newRow("configuration") << QStringList {"configuration"} << QStringList {"configuration"} << 1;
+    // Queued together, as the window's transfer does: one count over both,
+    // though the setlists' read-back runs between them.
+    QTest::newRow("setlists then configuration")
+        << QStringList {"setlists", "configuration"} << QStringList {"configuration", "setlists"} << 7;
+}
+
+// Every confirmed command of the writes counts once, up to their total; each
+// write's read-back is reported once it has ended, and the session's copy is
+// complete again only then.
+void TestKestalTransfer::writeProgressAndReadBack()
+{
+    QFETCH(QStringList, writes);
+    QFETCH(QStringList, readBacks);
+    QFETCH(int, total);
+    SessionBench bench(20);
+    connectQuietly(bench);
+    Kestal& kestal = *bench.kestal;
+    QVERIFY(kestal.copyComplete());
+    QList<int> echoed;
+    QStringList readBack;
+    connect(&kestal, &Kestal::writeProgress, &kestal, [&echoed, total](int confirmed, int of) {
+        QCOMPARE(of, total);
+        echoed.append(confirmed);
+    });
+    connect(&kestal, &Kestal::readBackComplete, &kestal, [&](const QString& what) {
+        readBack.append(what);
+        QCOMPARE(echoed.size(), total);
+    });
+
+    for (const QString& write : writes) {
+        if (write == "setlists")
+            kestal.transferSetlist({makeSetlist(MODE_ABLETON, 2, QStringLiteral("S1"))});
+        else
+            kestal.transferConfiguration(ConfigParams {2, 1, 7, 3, true});
+    }
+    QVERIFY(!kestal.copyComplete());
+    QTRY_VERIFY_WITH_TIMEOUT(kestal.isIdle(), TransferTimeoutMs);
+    QList<int> expected(total);
+    std::iota(expected.begin(), expected.end(), 1);
+    QCOMPARE(echoed, expected);
+    QCOMPARE(readBack, readBacks);
+    QVERIFY(kestal.copyComplete());
+}
+
+// A unit another program has just read flags nothing as changed; the session
+// still reads its whole copy once it connects.
+void TestKestalTransfer::unflaggedKindsAreReadOnConnection()
+{
+    SessionBench bench(20);
+    bench.device.seedDemo();
+    bench.device.clearDataAvailable();
+    bench.plug();
+    QTRY_VERIFY_WITH_TIMEOUT(bench.kestal->copyComplete(), TransferTimeoutMs);
+    QCOMPARE(describe(bench.kestal->kestalData->setlists), describe(bench.device.setlists));
+    QCOMPARE(describe(bench.kestal->kestalData->pads), describe(bench.device.pads()));
+}

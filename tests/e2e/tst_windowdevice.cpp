@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QJsonDocument>
@@ -119,6 +120,8 @@ private slots:
 
     void importedFileReachesTheUnit();
     void unitExportedEqualsBackup();
+    void transferBacksUpAndVerifies_data();
+    void transferBacksUpAndVerifies();
     void droppedContainerUpdatesTheUnit_data();
     void droppedContainerUpdatesTheUnit();
 
@@ -126,6 +129,7 @@ private:
     void openWindow();
     bool waitForUnit(int firmwareVersion);
     void answer(const QString& title, int result) { answers[title] = result; }
+    QString backupFolder() const { return folder.filePath(QStringLiteral("backups")); }
     template <typename Widget>
     Widget* widget(const char* name) const
     {
@@ -177,6 +181,7 @@ void TestWindowDevice::openWindow()
 {
     window = std::make_unique<MainWindow>();
     window->deviceSession()->setPingInterval(200);
+    window->setBackupFolder(backupFolder());
 }
 
 bool TestWindowDevice::waitForUnit(int firmwareVersion)
@@ -220,6 +225,7 @@ void TestWindowDevice::importedFileReachesTheUnit()
     QCOMPARE(computer.config, file.config);
 
     QTRY_VERIFY(widget<QPushButton>("push_transfer")->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(window->deviceSession()->copyComplete(), TransferTimeoutMs);
     answer(QStringLiteral("Select information to transfer"), QDialog::Accepted);
     widget<QPushButton>("push_transfer")->click();
     Kestal& session = *window->deviceSession();
@@ -274,6 +280,57 @@ void TestWindowDevice::unitExportedEqualsBackup()
     QVERIFY2(restored.out.contains(QLatin1String("the read-back matches")), qPrintable(restored.describe()));
 }
 
+void TestWindowDevice::transferBacksUpAndVerifies_data()
+{
+    QTest::addColumn<bool>("unplug");
+    QTest::newRow("transferred") << false;
+    QTest::newRow("unplugged half-way") << true;
+}
+
+// Before a transfer the window saves what the unit holds, as kestalctl backs
+// it up; after it, the unit's read-back matches the computer copy. A unit
+// unplugged half-way gives one box that says so.
+void TestWindowDevice::transferBacksUpAndVerifies()
+{
+    QFETCH(bool, unplug);
+    const QString seed = folder.filePath(QStringLiteral("seed-c.kcf"));
+    const QString before = folder.filePath(QStringLiteral("before-c.kcf"));
+    QVERIFY(writeSeed(seed, QStringLiteral("C")));
+    QDir(backupFolder()).removeRecursively();
+    QFile::remove(before);
+    SimulatorProcess unit;
+    QVERIFY(unit.start({QStringLiteral("--spare"), QStringLiteral("--seed"), seed}));
+    const KestalctlRun backedUp = KestalctlRun::start({QStringLiteral("backup"), before});
+    QVERIFY2(backedUp.exitCode == 0, qPrintable(backedUp.describe()));
+    openWindow();
+    QVERIFY(waitForUnit(553));
+    QTRY_VERIFY_WITH_TIMEOUT(window->deviceSession()->copyComplete(), TransferTimeoutMs);
+    window->computerSession()->transferSetlist({makeSetlist(0, 40, QStringLiteral("New"))});
+
+    answer(QStringLiteral("Select information to transfer"), QDialog::Accepted);
+    widget<QPushButton>("push_transfer")->click();
+    const QStringList backups = QDir(backupFolder()).entryList({QStringLiteral("*-before-transfer.kcf")});
+    QCOMPARE(backups.size(), 1);
+    QCOMPARE(readJsonFile(QDir(backupFolder()).filePath(backups.first())), readJsonFile(before));
+    if (unplug) {
+        // Somewhere in the middle of the writes.
+        const auto writtenPercent = [this] {
+            const QString caption = widget<QLabel>("label_transfer")->text();
+            return caption.startsWith(QStringLiteral("Writing ")) ? caption.mid(8).chopped(1).toInt() : -1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(writtenPercent() >= 20, TransferTimeoutMs);
+        QVERIFY(unit.command(QStringLiteral("unplug"), QStringLiteral("unplugged")));
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.isEmpty(), ConnectTimeoutMs);
+        QTest::qWait(200);
+        QCOMPARE(boxes, QStringList {"Transfer incomplete"});
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!window->transferRunning(), TransferTimeoutMs);
+    QCOMPARE(widget<QLabel>("label_statusLine")->text(), QStringLiteral("The Kestal matches the computer copy."));
+    QVERIFY(boxes.isEmpty());
+    QVERIFY(!window->isWindowModified());
+}
+
 void TestWindowDevice::droppedContainerUpdatesTheUnit_data()
 {
     QTest::addColumn<QString>("faults");
@@ -301,6 +358,8 @@ void TestWindowDevice::droppedContainerUpdatesTheUnit()
     QVERIFY(waitForUnit(OldVersion));
     QTRY_VERIFY_WITH_TIMEOUT(window->deviceSession()->dfuDetector()->isStarted(), ConnectTimeoutMs);
     QCOMPARE(window->deviceSession()->kestalData->serialNumber, 250001u);
+    // The update backs the unit up first.
+    QTRY_VERIFY_WITH_TIMEOUT(window->deviceSession()->copyComplete(), ConnectTimeoutMs);
 
     QMimeData dragged;
     dragged.setUrls({QUrl::fromLocalFile(container)});

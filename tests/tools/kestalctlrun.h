@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -15,7 +16,7 @@ struct KestalctlRun {
 
     static KestalctlRun start(const QStringList& arguments, const QString& workingFolder = QString(),
                               int timeoutMs = 120000,
-                              const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+                              const QProcessEnvironment& environment = testEnvironment())
     {
         QProcess process;
         process.setProcessEnvironment(environment);
@@ -35,6 +36,24 @@ struct KestalctlRun {
         run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
         run.err = QString::fromLocal8Bit(process.readAllStandardError());
         return run;
+    }
+
+    // The system's, with the data folder (where restore and flash keep their
+    // backups) in the temporary folder rather than the user's.
+    static QProcessEnvironment testEnvironment()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
+        return environment;
+    }
+    static QString dataHome()
+    {
+        return QDir::temp().filePath(QStringLiteral("kestalctl-tests-%1").arg(QCoreApplication::applicationPid()));
+    }
+    // Where kestalctl saves its backups under testEnvironment().
+    static QString backupFolder()
+    {
+        return dataHome() + QStringLiteral("/Folvar Controllers/Folvar Configurator/backups");
     }
 
     // For failure messages.

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -159,6 +160,15 @@ void TestKestalctlDevice::backupThenRestoreLosesNothing()
              qPrintable(restore.describe()));
     const qint64 restoreMs = clock.restart();
     QVERIFY(spare.state().contains("config 1/1/80/2/1 setlists 10 tracks 1200"));
+    // What the unit held before is kept in the backups folder.
+    const QRegularExpressionMatch saved =
+        QRegularExpression(QStringLiteral("Backup of the unit saved to (.*-before-transfer\\.kcf)\\."))
+            .match(restore.err);
+    QVERIFY2(saved.hasMatch(), qPrintable(restore.describe()));
+    QVERIFY(saved.captured(1).startsWith(KestalctlRun::backupFolder()));
+    QList<setlist> before;
+    QVERIFY(FileManager().importSetlistInJSON(saved.captured(1), before));
+    QVERIFY(before.isEmpty());
 
     const KestalctlRun again = kestalctl({"backup", "second.kcf"});
     QVERIFY2(again.exitCode == 0, qPrintable(again.describe()));
@@ -258,6 +268,7 @@ void TestKestalctlDevice::unplugDuringRestoreEndsWithAMessage()
     QVERIFY(unit.start({"--spare"}));
     QProcess restore;
     restore.setWorkingDirectory(folder.path());
+    restore.setProcessEnvironment(KestalctlRun::testEnvironment());
     restore.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kestalctl"),
                   {"restore", "to-unplug.kcf"});
     QVERIFY(restore.waitForStarted());

@@ -51,12 +51,14 @@ struct WindowBench {
     SimulatedKestal unit;
     SimulatedPortBackend* ports = nullptr;
     std::unique_ptr<MainWindow> window;
+    QTemporaryDir backups;
 
     WindowBench()
     {
         auto backend = std::make_unique<SimulatedPortBackend>(&unit);
         ports = backend.get();
         window = std::make_unique<MainWindow>(std::move(backend));
+        window->setBackupFolder(backups.path());
         session()->midiManager()->setPollInterval(10);
         session()->setPingInterval(50);
         window->show();
@@ -86,7 +88,7 @@ struct WindowBench {
     // The unit is on the ports, and its configuration, pads and setlists have been read.
     bool firstReadDone() const
     {
-        return data()->hwVersion != 0 && data()->setlists.size() == unit.setlists.size() && session()->isIdle();
+        return data()->hwVersion != 0 && session()->copyComplete() && session()->isIdle();
     }
 
     // Sets the session state as the session would, and redraws.

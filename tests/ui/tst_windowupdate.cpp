@@ -285,12 +285,14 @@ void TestWindowUpdate::updateAndIdentity()
     }
     bench->plug();
     QTRY_COMPARE_WITH_TIMEOUT(bench->session().deviceFirmwareVersion, 552, DetectorStartMs);
-    QTRY_VERIFY(bench->session().isIdle());
+    QTRY_VERIFY(bench->session().copyComplete());
     drop({folder.filePath(QStringLiteral("fw.kbf"))});
     QTRY_VERIFY(bench->widget<QPushButton>("push_flash")->isEnabled());
     bench->ports->clearSentFrames();
 
     bench->click("push_flash");
+    QCOMPARE(bench->backupFiles().size(), 1);
+    QVERIFY(bench->backupFiles().first().endsWith(QStringLiteral("-%1-before-update.kcf").arg(Serial)));
 
     QTRY_VERIFY_WITH_TIMEOUT(!bench->boxes.isEmpty(), UpdateMs);
     QCOMPARE(bench->boxTitles(), QStringList {box});

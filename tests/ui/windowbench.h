@@ -15,12 +15,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMap>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -45,6 +47,7 @@ public:
 
     SimulatedKestal device;
     SimulatedPortBackend* ports = nullptr;
+    QTemporaryDir backups; // the window's backups folder
     std::unique_ptr<MainWindow> window;
 
     QList<ShownBox> boxes;
@@ -64,6 +67,7 @@ public:
         auto backend = std::make_unique<SimulatedPortBackend>(&device);
         ports = backend.get();
         window = std::make_unique<MainWindow>(std::move(backend));
+        window->setBackupFolder(backups.path());
         session().midiManager()->setPollInterval(10);
         session().setPingInterval(100);
     }
@@ -84,6 +88,11 @@ public:
     }
 
     Kestal& session() const { return *window->deviceSession(); }
+    // The backups the window saved, oldest first.
+    QStringList backupFiles() const
+    {
+        return QDir(backups.path()).entryList({QStringLiteral("*.kcf")}, QDir::Files, QDir::Name);
+    }
     Kestal& computer() const { return *window->computerSession(); }
     KestalData& computerData() const { return *computer().kestalData; }
 

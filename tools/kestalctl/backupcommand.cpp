@@ -4,9 +4,9 @@
 #include "console.h"
 #include "devicelink.h"
 #include "exitcode.h"
-#include "filemanager.h"
 #include "kestal.h"
 #include "kestaldata.h"
+#include "unitbackup.h"
 
 namespace {
 
@@ -20,12 +20,8 @@ int trackCount(const QList<setlist>& setlists)
 
 bool writeBackup(const QString& path, const KestalData& data)
 {
-    FileManager files;
-    // As the window's export: no setlists, an empty section.
-    const QJsonObject setlistSection = data.setlists.isEmpty() ? QJsonObject() : files.formatSetlistToJSON(data.setlists);
     Console::forgetDefaultLines();
-    if (!files.writeDataFile(path, setlistSection, files.formatPadsToJSON(data.pads),
-                             files.formatConfigToJSON(data.config))) {
+    if (!UnitBackup::writeDataFile(path, data)) {
         // The file manager's warning names the file and the reason.
         Console::printError(QStringLiteral("%1. Choose another folder or free some space, then run the backup "
                                            "again.")
@@ -46,6 +42,26 @@ bool BackupCommand::readPadsAndSetlists(DeviceLink& link)
         return false;
     kestal.retrieveSetlists();
     return link.waitUntilIdle(link.setlistReadProgress(QStringLiteral("Reading setlist")));
+}
+
+QString BackupCommand::noBackupText(const QString& reason)
+{
+    return QStringLiteral("Cannot save a backup of the unit first: %1, or run again with --no-backup to go on "
+                          "without one.")
+        .arg(reason);
+}
+
+bool BackupCommand::saveBeforeChange(DeviceLink& link, UnitBackup::Occasion occasion)
+{
+    if (!readPadsAndSetlists(link))
+        return false;
+    UnitBackup backup;
+    if (!backup.write(*link.session().kestalData, occasion)) {
+        Console::printError(noBackupText(backup.error() + QStringLiteral(". Free the folder")));
+        return false;
+    }
+    Console::printNote(QStringLiteral("Backup of the unit saved to %1.").arg(backup.path()));
+    return true;
 }
 
 int BackupCommand::run(const CommandArguments& arguments)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "unitbackup.h"
+
 class CommandArguments;
 class DeviceLink;
 
@@ -8,6 +10,12 @@ class DeviceLink;
 class BackupCommand {
 public:
     static int run(const CommandArguments& arguments);
+    // Reads the whole copy of the connected unit and saves it in the backups
+    // folder before a restore or a flash changes it. False, with the message
+    // printed, when it could not be read or written.
+    static bool saveBeforeChange(DeviceLink& link, UnitBackup::Occasion occasion);
+    // Why no backup could be saved, and the way around it.
+    static QString noBackupText(const QString& reason);
 
 private:
     static bool readPadsAndSetlists(DeviceLink& link);

@@ -10,6 +10,8 @@
 QList<CommandEntry> commandTable()
 {
     const QString force = QStringLiteral("force");
+    // Restore and flash first save the unit's copy in the backups folder.
+    const QString noBackup = QStringLiteral("no-backup");
     return {
         {{QStringLiteral("ports")}, QString(), 0, 0, {},
          QStringLiteral("list the MIDI ports and the pair taken as a Kestal"), &PortsCommand::run},
@@ -17,15 +19,15 @@ QList<CommandEntry> commandTable()
          QStringLiteral("read configuration, pads and setlists from the unit into a data file"),
          &BackupCommand::run},
         {{QStringLiteral("restore")}, QStringLiteral("FILE.kcf"), 1, 1,
-         {QStringLiteral("setlists"), QStringLiteral("pads"), QStringLiteral("config")},
-         QStringLiteral("write a data file's sections (all when none is named) to the unit and check the "
-                        "read-back"),
+         {QStringLiteral("setlists"), QStringLiteral("pads"), QStringLiteral("config"), noBackup},
+         QStringLiteral("back up the unit, write a data file's sections (all when none is named) to it and "
+                        "check the read-back"),
          &RestoreCommand::run},
         {{QStringLiteral("identity")}, QStringLiteral("SERIAL [DATECODE]"), 1, 2, {},
          QStringLiteral("write the unit's serial number and date code (default: now, as Unix time)"),
          &IdentityCommand::run},
-        {{QStringLiteral("flash")}, QStringLiteral("FILE.kbf"), 1, 1, {},
-         QStringLiteral("update the unit's firmware from a container and wait for it to come back"),
+        {{QStringLiteral("flash")}, QStringLiteral("FILE.kbf"), 1, 1, {noBackup},
+         QStringLiteral("back up the unit, update its firmware from a container and wait for it to come back"),
          &FlashCommand::run},
         {{QStringLiteral("container"), QStringLiteral("verify")}, QStringLiteral("FILE.kbf"), 1, 1, {},
          QStringLiteral("check a firmware container and summarise it"), &ContainerCommand::verify},

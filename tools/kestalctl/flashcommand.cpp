@@ -1,5 +1,6 @@
 #include "flashcommand.h"
 
+#include "backupcommand.h"
 #include "commandarguments.h"
 #include "console.h"
 #include "containercommand.h"
@@ -10,6 +11,7 @@
 #include "kestal.h"
 #include "kestaldata.h"
 #include "rtmidiportbackend.h"
+#include "unitbackup.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -25,6 +27,8 @@ namespace {
 constexpr int VersionReadMs = AnswerTimeoutMs + 1000;
 // A flashed unit restarts and is found again by the port poll.
 constexpr int BackOnMidiMs = 30000;
+// A full unit reads in a few seconds; the answer time-out ends a stalled read sooner.
+constexpr int BackupReadMs = 60000;
 // Outcome of the update sequence: the flash was given up (watchdog, lost
 // device) while the programmer library still writes.
 constexpr int ProgrammerStillBusy = -1;
@@ -88,6 +92,29 @@ bool findUnit(Kestal& kestal, const QString& unavailableReason)
     Console::printNote(QStringLiteral("Kestal found on %1 (%2 unit), firmware %3.")
                            .arg(kestal.portName, DeviceLink::unitKind(kestal.state == Kestal::MASTER),
                                 QString::number(kestal.deviceFirmwareVersion)));
+    return true;
+}
+
+// Saves the unit's copy before the update wipes it; a unit already in DFU
+// mode has none to give.
+bool backUpUnit(Kestal& kestal)
+{
+    if (!onMidi(kestal))
+        return true;
+    Console::printProgress(QStringLiteral("Reading the unit for its backup..."));
+    kestal.retrievePads();
+    kestal.retrieveSetlists();
+    if (!waitUntil([&kestal] { return kestal.copyComplete() || !onMidi(kestal); }, BackupReadMs)
+        || !onMidi(kestal)) {
+        Console::printError(BackupCommand::noBackupText(QStringLiteral("it could not be read completely. Retry")));
+        return false;
+    }
+    UnitBackup backup;
+    if (!backup.write(*kestal.kestalData, UnitBackup::Occasion::BeforeUpdate)) {
+        Console::printError(BackupCommand::noBackupText(backup.error() + QStringLiteral(". Free the folder")));
+        return false;
+    }
+    Console::printNote(QStringLiteral("Backup of the unit saved to %1.").arg(backup.path()));
     return true;
 }
 
@@ -243,6 +270,8 @@ int FlashCommand::run(const CommandArguments& arguments)
     QObject::connect(&kestal, &Kestal::dfuFlashingChange, &kestal,
                      [&flashSucceeded](bool success) { flashSucceeded = flashSucceeded || success; });
     if (!findUnit(kestal, unavailableReason))
+        return ExitFailure;
+    if (!arguments.hasFlag(QStringLiteral("no-backup")) && !backUpUnit(kestal))
         return ExitFailure;
     int outcome = runUpdate(kestal, package);
     if (outcome == ProgrammerStillBusy)

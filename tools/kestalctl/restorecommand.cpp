@@ -1,5 +1,6 @@
 #include "restorecommand.h"
 
+#include "backupcommand.h"
 #include "commandarguments.h"
 #include "console.h"
 #include "devicelink.h"
@@ -8,37 +9,23 @@
 #include "kestal.h"
 #include "kestaldata.h"
 #include "readbackcheck.h"
+#include "unitbackup.h"
 
 #include <QFile>
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 
 namespace {
 
 const QString SetlistsFlag = QStringLiteral("setlists");
 const QString PadsFlag = QStringLiteral("pads");
 const QString ConfigFlag = QStringLiteral("config");
+const QString NoBackupFlag = QStringLiteral("no-backup");
 
-// Shows how far a write has gone by the share of its commands already sent,
-// then, once all are out, what the read-back function reports.
-std::function<void()> writeThenReadProgress(const Kestal& kestal, const QString& label,
-                                            const std::function<void()>& readBackProgress)
+QString writingText(const QString& label, int echoed, int total)
 {
-    const qsizetype total = std::max<qsizetype>(kestal.queuedCommands().size(), 1);
-    auto allSent = std::make_shared<bool>(false);
-    return [&kestal, label, readBackProgress, total, allSent] {
-        const qsizetype sent = total - kestal.queuedCommands().size();
-        if (sent >= total)
-            *allSent = true;
-        if (!*allSent)
-            Console::printProgress(QStringLiteral("Writing %1... %2%").arg(label).arg(sent * 10 / total * 10));
-        else if (readBackProgress)
-            readBackProgress();
-        else
-            Console::printProgress(QStringLiteral("Reading back %1...").arg(label));
-    };
+    return QStringLiteral("Writing %1... %2%").arg(label).arg(writeProgressPercent(echoed, total));
 }
 
 } // namespace
@@ -105,16 +92,41 @@ QList<setlist> RestoreCommand::setlistsToSend(const QList<setlist>& setlists)
                                .arg(setlists.size())
                                .arg(MaxSetlists));
     }
-    QList<setlist> kept;
-    for (const setlist& list : setlists.mid(0, MaxSetlists)) {
-        kept.append(Kestal::cleanSetlist(list));
-        if (kept.last().tracks.size() < list.tracks.size()) {
+    const QList<setlist> kept = Kestal::setlistsAsStored(setlists);
+    for (qsizetype index = 0; index < kept.size(); ++index) {
+        const setlist& list = setlists.at(index);
+        if (kept.at(index).tracks.size() < list.tracks.size()) {
             Console::printNote(QStringLiteral("Note: setlist \"%1\" holds %2 entries; a unit keeps %3 in it.")
                                    .arg(list.name, QString::number(list.tracks.size()),
-                                        QString::number(kept.last().tracks.size())));
+                                        QString::number(kept.at(index).tracks.size())));
         }
     }
     return kept;
+}
+
+// Shows the share of the write's commands the unit confirmed, as the window
+// does, then what the read-back function reports until the session is idle.
+bool RestoreCommand::waitForWriteAndReadBack(DeviceLink& link, const QString& label,
+                                             const std::function<void()>& readBackProgress)
+{
+    Kestal& kestal = link.session();
+    bool written = false;
+    Console::printProgress(writingText(label, 0, 1));
+    const QMetaObject::Connection progress =
+        QObject::connect(&kestal, &Kestal::writeProgress, &kestal, [&written, &label](int echoed, int total) {
+            written = echoed >= total;
+            Console::printProgress(writingText(label, echoed, total));
+        });
+    const bool idle = link.waitUntilIdle([&written, &label, &readBackProgress] {
+        if (!written)
+            return;
+        if (readBackProgress)
+            readBackProgress();
+        else
+            Console::printProgress(QStringLiteral("Reading back %1...").arg(label));
+    });
+    QObject::disconnect(progress);
+    return idle;
 }
 
 bool RestoreCommand::restoreSetlists(DeviceLink& link, const QList<setlist>& setlists, ReadBackCheck& check)
@@ -123,7 +135,7 @@ bool RestoreCommand::restoreSetlists(DeviceLink& link, const QList<setlist>& set
     const QList<setlist> sent = setlistsToSend(setlists);
     kestal.transferSetlist(sent);
     const auto readBack = link.setlistReadProgress(QStringLiteral("Reading back setlist"));
-    if (!link.waitUntilIdle(writeThenReadProgress(kestal, QStringLiteral("setlists"), readBack)))
+    if (!waitForWriteAndReadBack(link, QStringLiteral("setlists"), readBack))
         return false;
     check.compareSetlists(sent, kestal.kestalData->setlists);
     return true;
@@ -133,7 +145,7 @@ bool RestoreCommand::restorePads(DeviceLink& link, const QList<pad>& pads, ReadB
 {
     Kestal& kestal = link.session();
     kestal.transferPads(pads);
-    if (!link.waitUntilIdle(writeThenReadProgress(kestal, QStringLiteral("pads"), {})))
+    if (!waitForWriteAndReadBack(link, QStringLiteral("pads"), {}))
         return false;
     check.comparePads(pads, kestal.kestalData->pads);
     return true;
@@ -143,7 +155,7 @@ bool RestoreCommand::restoreConfiguration(DeviceLink& link, const ConfigParams& 
 {
     Kestal& kestal = link.session();
     kestal.transferConfiguration(config);
-    if (!link.waitUntilIdle(writeThenReadProgress(kestal, QStringLiteral("configuration"), {})))
+    if (!waitForWriteAndReadBack(link, QStringLiteral("configuration"), {}))
         return false;
     check.compareConfiguration(config, kestal.kestalData->config);
     return true;
@@ -173,6 +185,8 @@ int RestoreCommand::run(const CommandArguments& arguments)
     // The first read also lets any read the session started on its own finish,
     // so that the read-backs below follow the writes.
     if (!link.connectUnit() || !link.readConfiguration())
+        return ExitFailure;
+    if (!arguments.hasFlag(NoBackupFlag) && !BackupCommand::saveBeforeChange(link, UnitBackup::Occasion::BeforeTransfer))
         return ExitFailure;
     ReadBackCheck check;
     QStringList restored;

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class CommandArguments;
 class DeviceLink;
 class ReadBackCheck;
@@ -32,6 +34,8 @@ private:
     static bool readSections(const QString& path, Sections& sections);
     static bool chooseSections(const CommandArguments& arguments, Sections& sections);
     static QList<setlist> setlistsToSend(const QList<setlist>& setlists);
+    static bool waitForWriteAndReadBack(DeviceLink& link, const QString& label,
+                                        const std::function<void()>& readBackProgress);
     static bool restoreSetlists(DeviceLink& link, const QList<setlist>& setlists, ReadBackCheck& check);
     static bool restorePads(DeviceLink& link, const QList<pad>& pads, ReadBackCheck& check);
     static bool restoreConfiguration(DeviceLink& link, const ConfigParams& config, ReadBackCheck& check);

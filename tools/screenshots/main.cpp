@@ -2,6 +2,7 @@
 // PNG files, for the README: folvar-screenshots [OUTPUT_FOLDER]
 // Run it on the offscreen platform (QT_QPA_PLATFORM=offscreen).
 #include "checklistdialog.h"
+#include "dialogrunner.h"
 #include "filemanager.h"
 #include "fontloader.h"
 #include "kestal.h"
@@ -21,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -100,6 +102,33 @@ QString makeContainer(const QTemporaryDir& folder, int version)
     binary.close();
     manifest.close();
     return FileManager().mergeFiles(binaryPath, manifestPath, containerPath) ? containerPath : QString();
+}
+
+int transferPercent(MainWindow& window)
+{
+    const QString caption = window.findChild<QLabel*>(QStringLiteral("label_transfer"))->text();
+    return caption.startsWith(QStringLiteral("Writing ")) ? caption.mid(8).chopped(1).toInt() : -1;
+}
+
+// A transfer of the computer's copy caught half-way, then its verified end.
+bool shootTransfer(Shooter& shooter, MainWindow& window, SimulatedKestal& unit)
+{
+    QTemporaryDir backups;
+    window.setBackupFolder(backups.path());
+    DialogRunner::setRunner([](QDialog&) { return int(QDialog::Accepted); });
+    // Slow enough to be caught half-way.
+    unit.setAnswerDelay(2);
+    click(window, "push_transfer");
+    const bool halfWay = waitFor([&] { return transferPercent(window) >= 50; });
+    if (halfWay)
+        shooter.save(window, QStringLiteral("transfer-progress"));
+    unit.setAnswerDelay(0);
+    const bool ended = waitFor([&] { return !window.transferRunning(); });
+    DialogRunner::setRunner({});
+    if (!halfWay || !ended)
+        return false;
+    shooter.save(window, QStringLiteral("transfer-verified"));
+    return true;
 }
 
 void shootDialogs(Shooter& shooter, const KestalData& data, QWidget* parent)
@@ -209,6 +238,12 @@ int main(int argc, char** argv)
 
     click(window, "push_configuration");
     shooter.save(window, QStringLiteral("configuration-computer"));
+
+    click(window, "push_setlists");
+    if (!shootTransfer(shooter, window, unit)) {
+        QTextStream(stderr) << "the transfer to the simulated unit did not run as expected" << Qt::endl;
+        return 1;
+    }
 
     showPage(window, DebugPage);
     shooter.save(window, QStringLiteral("service"));

@@ -75,6 +75,8 @@ public:
     QList<pad> pads() const;
     int buttonRecordCount() const { return static_cast<int>(buttons.size()); }
     void raiseDataAvailable(int bits) { dataAvailable |= bits; }
+    // As after another program read the unit: nothing flagged as changed.
+    void clearDataAvailable() { dataAvailable = 0; }
     int dataAvailableBits() const { return dataAvailable; }
     bool inTestMode() const { return testMode; }
     // One line: versions, serial, configuration, counts and flags.

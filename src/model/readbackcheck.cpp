@@ -98,3 +98,12 @@ void ReadBackCheck::compareNumber(const QString& where, qint64 sent, qint64 read
     if (sent != readBack)
         found.append(QStringLiteral("%1: sent %2 read back %3").arg(where).arg(sent).arg(readBack));
 }
+
+QStringList ReadBackCheck::summary(int limit) const
+{
+    if (found.size() <= limit)
+        return found;
+    QStringList lines = found.mid(0, limit);
+    lines.append(QStringLiteral("and %1 more").arg(found.size() - limit));
+    return lines;
+}

@@ -20,6 +20,8 @@ public:
     void compareConfiguration(const ConfigParams& sent, const ConfigParams& readBack);
 
     const QStringList& differences() const { return found; }
+    // At most `limit` differences, then "and N more" for the rest.
+    QStringList summary(int limit) const;
 
 private:
     void compareTrack(const QString& where, const track& sent, const track& readBack);

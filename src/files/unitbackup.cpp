@@ -1,0 +1,85 @@
+#include "unitbackup.h"
+
+#include "filemanager.h"
+#include "logcategories.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+const QString BackupPattern = QStringLiteral("*-before-*.kcf");
+
+} // namespace
+
+QString UnitBackup::defaultFolder()
+{
+    // Spelled out: the window renames the application for its settings, and
+    // kestalctl has names of its own, yet both keep their backups here.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/Folvar Controllers/Folvar Configurator/backups");
+}
+
+QString UnitBackup::fileName(const QDateTime& when, quint32 serialNumber, Occasion occasion)
+{
+    const QString what = occasion == Occasion::BeforeTransfer ? QStringLiteral("transfer") : QStringLiteral("update");
+    return QStringLiteral("%1-%2-before-%3.kcf")
+        .arg(when.toString(QStringLiteral("yyyyMMdd_HHmmss")), QString::number(serialNumber), what);
+}
+
+bool UnitBackup::writeDataFile(const QString& path, const KestalData& data)
+{
+    FileManager files;
+    const QJsonObject setlistSection = data.setlists.isEmpty() ? QJsonObject() : files.formatSetlistToJSON(data.setlists);
+    return files.writeDataFile(path, setlistSection, files.formatPadsToJSON(data.pads),
+                               files.formatConfigToJSON(data.config));
+}
+
+UnitBackup::UnitBackup(QString folder)
+    : m_folder(std::move(folder))
+{
+}
+
+bool UnitBackup::write(const KestalData& data, Occasion occasion, const QDateTime& when)
+{
+    m_path.clear();
+    m_error.clear();
+    if (!QDir().mkpath(m_folder)) {
+        m_error = QStringLiteral("the folder %1 cannot be created").arg(QDir::toNativeSeparators(m_folder));
+        qCWarning(catWindow).noquote() << "Backup not written:" << m_error;
+        return false;
+    }
+    const QString path = freePath(fileName(when, data.serialNumber, occasion));
+    if (!writeDataFile(path, data)) {
+        m_error = QStringLiteral("%1 cannot be written").arg(QDir::toNativeSeparators(path));
+        qCWarning(catWindow).noquote() << "Backup not written:" << m_error;
+        return false;
+    }
+    m_path = path;
+    qCInfo(catWindow).noquote() << "Backup of the unit written to" << path;
+    removeOldest();
+    return true;
+}
+
+// Two backups within one second get a number rather than one replacing the other.
+QString UnitBackup::freePath(const QString& name) const
+{
+    const QDir folder(m_folder);
+    QString path = folder.filePath(name);
+    const QString stem = QFileInfo(name).completeBaseName();
+    for (int copy = 2; QFileInfo::exists(path); ++copy)
+        path = folder.filePath(QStringLiteral("%1-%2.kcf").arg(stem).arg(copy));
+    return path;
+}
+
+void UnitBackup::removeOldest() const
+{
+    // Names begin with the time, so the name order is the age order.
+    const QFileInfoList backups =
+        QDir(m_folder).entryInfoList({BackupPattern}, QDir::Files, QDir::Name | QDir::Reversed);
+    for (qsizetype index = BackupsKept; index < backups.size(); ++index) {
+        if (!QFile::remove(backups.at(index).absoluteFilePath()))
+            qCWarning(catWindow).noquote() << "Cannot remove the old backup" << backups.at(index).absoluteFilePath();
+    }
+}

@@ -1,0 +1,189 @@
+// The window's safeguards around the data: a backup of the unit before it is
+// overwritten, the transfer's progress and verification, the status line, and
+// the question before unsaved changes of the computer copy are lost.
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "dialogrunner.h"
+#include "kestaldata.h"
+#include "logcategories.h"
+#include "windowrules.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QStyle>
+
+int MainWindow::popMessageBox(const QString& title, const QString& text, QMessageBox::Icon icon, int buttons,
+                              const QMap<int, QString>& buttonTexts)
+{
+    QMessageBox box(icon, title, text, QMessageBox::StandardButtons(buttons), nullptr,
+                    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    for (auto named = buttonTexts.cbegin(); named != buttonTexts.cend(); ++named) {
+        if (QAbstractButton* button = box.button(QMessageBox::StandardButton(named.key())))
+            button->setText(named.value());
+    }
+    msgBoxApplyStyle(&box, styleSheet);
+    return DialogRunner::exec(box);
+}
+
+namespace {
+
+QString htmlLines(const QStringList& lines)
+{
+    QStringList escaped;
+    for (const QString& line : lines)
+        escaped.append(line.toHtmlEscaped());
+    return escaped.join(QStringLiteral("<br>"));
+}
+
+} // namespace
+
+// Backups -------------------------------------------------------------------------
+
+bool MainWindow::backUpUnit(UnitBackup::Occasion occasion)
+{
+    QString reason;
+    UnitBackup backup(m_backupFolder);
+    if (!kestal->copyComplete())
+        reason = QStringLiteral("the Kestal's copy has not been read completely yet");
+    else if (backup.write(*kestalData, occasion))
+        m_lastBackup = backup.path();
+    else
+        reason = backup.error();
+    if (reason.isEmpty()) {
+        showStatus(QStringLiteral("Backup saved: %1").arg(QFileInfo(m_lastBackup).fileName()), QString(),
+                   QDir::toNativeSeparators(m_lastBackup));
+        return true;
+    }
+    qCWarning(catWindow).noquote() << "No backup of the unit:" << reason;
+    const QString what = occasion == UnitBackup::Occasion::BeforeTransfer ? QStringLiteral("transfer")
+                                                                         : QStringLiteral("update");
+    const int answer = popMessageBox(
+        QStringLiteral("No backup"),
+        centred(QStringLiteral("No backup of the Kestal's copy could be saved: %1.<br>Go on with the %2 without a "
+                               "backup?")
+                    .arg(reason.toHtmlEscaped(), what)),
+        QMessageBox::Warning, QMessageBox::Yes | QMessageBox::Cancel,
+        {{QMessageBox::Yes, QStringLiteral("Go on")}});
+    if (answer != QMessageBox::Yes)
+        return false;
+    m_lastBackup.clear();
+    showStatus(QStringLiteral("No backup saved"), QStringLiteral("warning"), reason);
+    return true;
+}
+
+// Transfer to the Kestal ------------------------------------------------------------
+
+void MainWindow::transferToKestal(bool setlists, bool pads, bool config)
+{
+    if (!(setlists || pads || config) || !backUpUnit(UnitBackup::Occasion::BeforeTransfer))
+        return;
+    TransferWatch::Sent sent;
+    if (setlists) {
+        sent.setlists = Kestal::setlistsAsStored(virtualData->setlists);
+        kestal->transferSetlist(virtualData->setlists);
+    }
+    if (pads) {
+        sent.pads = virtualData->pads;
+        kestal->transferPads(virtualData->pads);
+    }
+    if (config) {
+        sent.config = virtualData->config;
+        kestal->transferConfiguration(virtualData->config);
+    }
+    m_transferCarriesAll = setlists && pads && config;
+    m_copyChangesAtTransfer = m_copyChanges;
+    m_transferWatch->start(sent);
+    updateUX();
+}
+
+void MainWindow::onTransferProgress()
+{
+    // The caption and the button follow the watch.
+    updateTransferDirection();
+}
+
+void MainWindow::onTransferFinished(TransferWatch::Outcome outcome)
+{
+    const QString backup = m_lastBackup.isEmpty()
+        ? QString()
+        : QStringLiteral("Backup before the transfer: %1").arg(QDir::toNativeSeparators(m_lastBackup));
+    switch (outcome) {
+    case TransferWatch::Outcome::Matches:
+        showStatus(QStringLiteral("The Kestal matches the computer copy."), QStringLiteral("good"), backup);
+        if (m_transferCarriesAll && m_copyChanges == m_copyChangesAtTransfer)
+            markCopySaved();
+        break;
+    case TransferWatch::Outcome::Differs:
+        showStatus(QStringLiteral("The Kestal differs from the computer copy."), QStringLiteral("warning"), backup);
+        popMessageBoxLater(
+            QStringLiteral("Transfer differs"),
+            QStringLiteral("The Kestal does not hold exactly what was sent:<br>%1<br><br>Accented letters and "
+                           "symbols do not travel to the Kestal: change those texts and transfer again.")
+                .arg(htmlLines(m_transferWatch->differences())),
+            QMessageBox::Warning);
+        break;
+    case TransferWatch::Outcome::CutShort:
+        showStatus(QStringLiteral("The transfer was cut short."), QStringLiteral("warning"), backup);
+        popMessageBoxLater(QStringLiteral("Transfer incomplete"), centred(m_transferWatch->cutShortText()),
+                           QMessageBox::Warning);
+        break;
+    }
+}
+
+// Status line ------------------------------------------------------------------------
+
+void MainWindow::showStatus(const QString& text, const QString& tone, const QString& detail)
+{
+    QLabel* line = ui->label_statusLine;
+    // A backup's name may not fit: its end (the occasion) stays readable.
+    line->setText(line->fontMetrics().elidedText(text, Qt::ElideMiddle, line->width()));
+    line->setToolTip(detail.isEmpty() ? text : detail);
+    if (line->property("tone").toString() != tone) {
+        line->setProperty("tone", tone);
+        line->style()->unpolish(line);
+        line->style()->polish(line);
+    }
+}
+
+// Unsaved changes --------------------------------------------------------------------
+
+void MainWindow::onComputerCopyChanged()
+{
+    m_copyChanges += 1;
+    setWindowModified(true);
+}
+
+void MainWindow::markCopySaved()
+{
+    setWindowModified(false);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (mayClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool MainWindow::mayClose()
+{
+    if (!isWindowModified())
+        return true;
+    const int answer = popMessageBox(
+        QStringLiteral("Unsaved changes"),
+        centred(QStringLiteral("The computer copy has changed since it was last imported, exported or "
+                               "transferred.<br>Export it to a file before closing?")),
+        QMessageBox::Question, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+        {{QMessageBox::Save, QStringLiteral("Export")}, {QMessageBox::Discard, QStringLiteral("Discard")}});
+    if (answer == QMessageBox::Discard)
+        return true;
+    if (answer != QMessageBox::Save)
+        return false;
+    // The export writes the data on screen: the computer copy, then.
+    if (dataMode != 0)
+        showDataSet(0);
+    return onClick_exportJson();
+}

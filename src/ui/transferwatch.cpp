@@ -1,0 +1,125 @@
+#include "transferwatch.h"
+
+#include "kestal.h"
+#include "kestaldata.h"
+#include "logcategories.h"
+
+#include <QTimer>
+
+namespace {
+
+const QString SetlistsPart = QStringLiteral("setlists");
+const QString PadsPart = QStringLiteral("pads");
+const QString ConfigurationPart = QStringLiteral("configuration");
+
+// "setlists", "setlists and pads", "setlists, pads and configuration".
+QString listed(const QStringList& parts)
+{
+    if (parts.size() < 2)
+        return parts.join(QString());
+    return parts.mid(0, parts.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + parts.last();
+}
+
+} // namespace
+
+TransferWatch::TransferWatch(Kestal* session, QObject* parent)
+    : QObject(parent)
+    , m_session(session)
+{
+    connect(session, &Kestal::writeProgress, this, &TransferWatch::onWriteProgress);
+    connect(session, &Kestal::readBackComplete, this, &TransferWatch::onReadBackComplete);
+    connect(session, &Kestal::connectionStatusChange, this, &TransferWatch::onConnectionStatusChange);
+    connect(session, &Kestal::answerTimeout, this,
+            [this] { cutShort(QStringLiteral("the Kestal stopped answering")); });
+    connect(session, &Kestal::writeDropped, this, [this](const QString& what) {
+        if (m_running && !m_dropped.contains(what))
+            m_dropped.append(what);
+    });
+}
+
+void TransferWatch::start(const Sent& sent)
+{
+    m_sent = sent;
+    m_check = ReadBackCheck();
+    m_dropped.clear();
+    m_reason.clear();
+    m_awaited.clear();
+    if (sent.setlists)
+        m_awaited.append(SetlistsPart);
+    if (sent.pads)
+        m_awaited.append(PadsPart);
+    if (sent.config)
+        m_awaited.append(ConfigurationPart);
+    m_running = !m_awaited.isEmpty();
+    if (m_running)
+        setProgress(QStringLiteral("Writing 0%"));
+}
+
+void TransferWatch::onWriteProgress(int echoed, int total)
+{
+    if (!m_running || !m_reason.isEmpty())
+        return;
+    if (echoed >= total)
+        setProgress(QStringLiteral("Reading back…"));
+    else
+        setProgress(QStringLiteral("Writing %1%").arg(writeProgressPercent(echoed, total)));
+}
+
+void TransferWatch::onReadBackComplete(const QString& what)
+{
+    if (!m_running || !m_reason.isEmpty() || !m_awaited.removeOne(what))
+        return;
+    const KestalData& unit = *m_session->kestalData;
+    if (what == SetlistsPart)
+        m_check.compareSetlists(*m_sent.setlists, unit.setlists);
+    else if (what == PadsPart)
+        m_check.comparePads(*m_sent.pads, unit.pads);
+    else
+        m_check.compareConfiguration(*m_sent.config, unit.config);
+    if (m_awaited.isEmpty())
+        finish(m_check.differences().isEmpty() ? Outcome::Matches : Outcome::Differs);
+}
+
+void TransferWatch::onConnectionStatusChange()
+{
+    if (m_session->state != Kestal::MASTER && m_session->state != Kestal::SPARE)
+        cutShort(QStringLiteral("the Kestal was disconnected"));
+}
+
+// The session reports the writes it dropped right after the time-out, or
+// before it reports the disconnection: the end waits for the event loop so
+// that the report names them all.
+void TransferWatch::cutShort(const QString& reason)
+{
+    if (!m_running || !m_reason.isEmpty())
+        return;
+    m_reason = reason;
+    qCWarning(catWindow).noquote() << "Transfer to the Kestal cut short:" << reason;
+    QTimer::singleShot(0, this, [this] { finish(Outcome::CutShort); });
+}
+
+QString TransferWatch::cutShortText() const
+{
+    QString text = QStringLiteral("The transfer to the Kestal was cut short: %1.").arg(m_reason);
+    if (m_dropped.isEmpty())
+        text += QStringLiteral("<br>It could not be read back to check what the Kestal holds.");
+    else
+        text += QStringLiteral("<br>The %1 were not written completely: the Kestal may hold only part of them.")
+                    .arg(listed(m_dropped));
+    return text + QStringLiteral("<br>Connect it and transfer again.");
+}
+
+void TransferWatch::finish(Outcome outcome)
+{
+    m_running = false;
+    setProgress(QString());
+    emit finished(outcome);
+}
+
+void TransferWatch::setProgress(const QString& text)
+{
+    if (text == m_progress)
+        return;
+    m_progress = text;
+    emit progressChanged(text);
+}

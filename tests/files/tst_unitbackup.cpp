@@ -1,0 +1,58 @@
+#include "filemanager.h"
+#include "kestaldata.h"
+#include "unitbackup.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestUnitBackup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void namedByTimeSerialAndOccasion();
+    void keepsTheNewest();
+};
+
+// Two backups within one second both stay; the name tells when, which unit and why.
+void TestUnitBackup::namedByTimeSerialAndOccasion()
+{
+    QTemporaryDir folder;
+    KestalData data;
+    data.serialNumber = 250001;
+    data.setlists.append(setlist {0, QStringLiteral("Show"), {}});
+    const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7));
+    UnitBackup backup(folder.filePath(QStringLiteral("backups")));
+    QVERIFY(backup.write(data, UnitBackup::Occasion::BeforeUpdate, when));
+    QCOMPARE(QFileInfo(backup.path()).fileName(), QStringLiteral("20260304_050607-250001-before-update.kcf"));
+    QVERIFY(backup.write(data, UnitBackup::Occasion::BeforeUpdate, when));
+    QCOMPARE(QFileInfo(backup.path()).fileName(), QStringLiteral("20260304_050607-250001-before-update-2.kcf"));
+    QList<setlist> read;
+    QVERIFY(FileManager().importSetlistInJSON(backup.path(), read));
+    QCOMPARE(read.size(), 1);
+    QCOMPARE(read.first().name, QStringLiteral("Show"));
+}
+
+// The oldest beyond the limit go; other files in the folder stay.
+void TestUnitBackup::keepsTheNewest()
+{
+    QTemporaryDir folder;
+    QFile other(folder.filePath(QStringLiteral("notes.kcf")));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.close();
+    KestalData data;
+    UnitBackup backup(folder.path());
+    const QDateTime start(QDate(2026, 1, 1), QTime(12, 0));
+    for (int day = 0; day < BackupsKept + 2; ++day) {
+        const auto occasion = day % 2 ? UnitBackup::Occasion::BeforeTransfer : UnitBackup::Occasion::BeforeUpdate;
+        QVERIFY(backup.write(data, occasion, start.addDays(day)));
+    }
+    const QStringList left = QDir(folder.path()).entryList({QStringLiteral("*.kcf")}, QDir::Files, QDir::Name);
+    QCOMPARE(left.size(), BackupsKept + 1);
+    QVERIFY(left.contains(QStringLiteral("notes.kcf")));
+    QVERIFY(left.first().startsWith(QStringLiteral("20260103_")));
+    QVERIFY(left.at(BackupsKept - 1).startsWith(QStringLiteral("20260122_")));
+}
+
+QTEST_GUILESS_MAIN(TestUnitBackup)
+#include "tst_unitbackup.moc"
