@@ -145,6 +145,9 @@ void TestSafeTransfers::cutShortTransferSaysSo()
     QFETCH(QString, reason);
     connectDemoUnit();
     bench->session().setAnswerTimeout(300);
+    // Slow answers keep the setlists' write running long enough to be cut in
+    // its middle, whatever the speed of the machine and the build.
+    bench->device.setAnswerDelay(5);
     bench->computer().transferSetlist(makeSetlists(QStringLiteral("SL"), 5, 20));
 
     clickTransfer();
