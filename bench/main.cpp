@@ -65,9 +65,9 @@ double medianRawRoundTrip()
         }
         return listed;
     };
-    const MidiManager::PortPair pair = MidiManager::matchingPortPair(
-        names(MidiPortBackend::Direction::Input), names(MidiPortBackend::Direction::Output),
-        Kestal::acceptedDeviceNames());
+    const MidiManager::PortPair pair =
+        MidiManager::matchingPortPair(names(MidiPortBackend::Direction::Input),
+                                      names(MidiPortBackend::Direction::Output), Kestal::acceptedDeviceNames());
     QString error;
     QSemaphore answered;
     ports.setMessageHandler([&answered](const QByteArray&) { answered.release(); });

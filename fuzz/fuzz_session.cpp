@@ -45,10 +45,7 @@ struct Bench {
     }
 
     // The port poll runs from a timer; the harness runs it at once.
-    void pollPorts()
-    {
-        QMetaObject::invokeMethod(session->midiManager(), "portListChange", Qt::DirectConnection);
-    }
+    void pollPorts() { QMetaObject::invokeMethod(session->midiManager(), "portListChange", Qt::DirectConnection); }
 
     void replug(bool present)
     {

@@ -11,13 +11,13 @@
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
-#include <QItemSelectionModel>
-#include <QLineEdit>
-#include <QTableView>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTextStream>
 #include <QWidget>
 #include <QWindow>
@@ -111,9 +111,8 @@ QString updateUxWithStateChangeLine(MainWindow& window, const char* when)
 {
     Kestal* session = window.deviceSession();
     const Kestal::KESTAL_STATE real = session->state;
-    const QString line = updateUxLine(window, when, [session](int round) {
-        session->state = round % 2 == 0 ? Kestal::DFU_WAIT : Kestal::SPARE;
-    });
+    const QString line = updateUxLine(
+        window, when, [session](int round) { session->state = round % 2 == 0 ? Kestal::DFU_WAIT : Kestal::SPARE; });
     session->state = real;
     window.updateUX();
     return line;
@@ -151,18 +150,15 @@ void measureEditing(MainWindow& window, QTextStream& out)
     QAbstractItemModel* model = table->model();
     QAbstractItemDelegate* delegate = table->itemDelegate();
 
-    out << editingLine(
-        "a track name committed in the 120-track table", {},
-        [&](int round) {
-            const QModelIndex cell = model->index(round % model->rowCount(), 1);
-            QWidget* editor = delegate->createEditor(table->viewport(), QStyleOptionViewItem(), cell);
-            delegate->setEditorData(editor, cell);
-            if (auto* line = qobject_cast<QLineEdit*>(editor))
-                line->setText(QStringLiteral("EDITED %1").arg(round));
-            delegate->setModelData(editor, model, cell);
-            delete editor;
-        })
-        << Qt::endl;
+    out << editingLine("a track name committed in the 120-track table", {}, [&](int round) {
+        const QModelIndex cell = model->index(round % model->rowCount(), 1);
+        QWidget* editor = delegate->createEditor(table->viewport(), QStyleOptionViewItem(), cell);
+        delegate->setEditorData(editor, cell);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->setText(QStringLiteral("EDITED %1").arg(round));
+        delegate->setModelData(editor, model, cell);
+        delete editor;
+    }) << Qt::endl;
     out << editingLine(
         "a track moved down with the arrow",
         [&](int round) {

@@ -69,8 +69,7 @@ void startupRow(QTextStream& out, const Platform& platform, const QString& mode,
         milliseconds.append(double(exposedAt - spawnedAt) / 1e6);
     }
     out << "| " << platform.name << " | " << mode << " | " << QString::number(median(milliseconds), 'f', 0) << " | "
-        << QString::number(*std::max_element(milliseconds.cbegin(), milliseconds.cend()), 'f', 0) << " |"
-        << Qt::endl;
+        << QString::number(*std::max_element(milliseconds.cbegin(), milliseconds.cend()), 'f', 0) << " |" << Qt::endl;
 }
 
 } // namespace
@@ -128,8 +127,10 @@ int main(int argc, char** argv)
     for (const Platform& platform : platforms) {
         qint64 spawnedAt = 0;
         const QString report = runChild(platform, QStringLiteral("loaded"), spawnedAt);
-        out << "### " << platform.name << Qt::endl << Qt::endl
-            << (report.isEmpty() ? QStringLiteral("failed") : report) << Qt::endl << Qt::endl;
+        out << "### " << platform.name << Qt::endl
+            << Qt::endl
+            << (report.isEmpty() ? QStringLiteral("failed") : report) << Qt::endl
+            << Qt::endl;
     }
     return 0;
 }

@@ -65,13 +65,11 @@ bool openLogFile()
 
 } // namespace
 
-QString formatLogLine(QtMsgType type, const QMessageLogContext& context, const QString& message,
-                      const QTime& time)
+QString formatLogLine(QtMsgType type, const QMessageLogContext& context, const QString& message, const QTime& time)
 {
     return QStringLiteral("[%1][%2][%3]: %4 (%5:%6)")
-        .arg(time.toString(QStringLiteral("hh:mm:ss")), levelText(type),
-             QString::fromUtf8(context.category), QString::fromUtf8(message.toLocal8Bit()),
-             QString::fromUtf8(context.file), QString::number(context.line));
+        .arg(time.toString(QStringLiteral("hh:mm:ss")), levelText(type), QString::fromUtf8(context.category),
+             QString::fromUtf8(message.toLocal8Bit()), QString::fromUtf8(context.file), QString::number(context.line));
 }
 
 void customMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)

@@ -18,5 +18,4 @@ void logStartup();
 void logShutdown();
 
 // One log line: "[time][level][category]: text (file:line)".
-QString formatLogLine(QtMsgType type, const QMessageLogContext& context, const QString& message,
-                      const QTime& time);
+QString formatLogLine(QtMsgType type, const QMessageLogContext& context, const QString& message, const QTime& time);

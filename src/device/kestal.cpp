@@ -56,8 +56,7 @@ void Kestal::startDeviceSession(std::unique_ptr<MidiPortBackend> backend)
     // answer is processed, and the next command sent, outside the send.
     connect(midiManagerObject, &MidiManager::midiMessageReceived, this, &Kestal::onMidiMessageReceived,
             Qt::QueuedConnection);
-    connect(midiManagerObject, &MidiManager::midiConnectionStatusChanged, this,
-            &Kestal::onMidiConnectionStatusChanged);
+    connect(midiManagerObject, &MidiManager::midiConnectionStatusChanged, this, &Kestal::onMidiConnectionStatusChanged);
 
     expectedMessageTimer = new QTimer(this);
     expectedMessageTimer->setSingleShot(true);
@@ -79,8 +78,8 @@ QList<QString> Kestal::acceptedDeviceNames()
 Kestal::KESTAL_STATE Kestal::portTypeOf(const QString& inputName, const QString& outputName)
 {
     const QString masterWord = QStringLiteral("MASTER");
-    const bool master = inputName.contains(masterWord, Qt::CaseInsensitive)
-        && outputName.contains(masterWord, Qt::CaseInsensitive);
+    const bool master =
+        inputName.contains(masterWord, Qt::CaseInsensitive) && outputName.contains(masterWord, Qt::CaseInsensitive);
     return master ? MASTER : SPARE;
 }
 
@@ -318,14 +317,15 @@ Kestal::ReadFlags Kestal::readFlags(DataKind kind)
 {
     switch (kind) {
     case DataKind::Configuration:
-        return {configRetrievalPending, configReadAgain, configRead, configReadBack, &Kestal::retrieveConfiguration,
-                QStringLiteral("configuration")};
+        return {
+            configRetrievalPending,         configReadAgain, configRead, configReadBack, &Kestal::retrieveConfiguration,
+            QStringLiteral("configuration")};
     case DataKind::Pads:
-        return {padRetrievalPending, padReadAgain, padsRead, padReadBack, &Kestal::retrievePads,
-                QStringLiteral("pads")};
+        return {padRetrievalPending, padReadAgain,          padsRead,
+                padReadBack,         &Kestal::retrievePads, QStringLiteral("pads")};
     default:
-        return {setlistRetrievalPending, setlistReadAgain, setlistsRead, setlistReadBack, &Kestal::retrieveSetlists,
-                QStringLiteral("setlists")};
+        return {setlistRetrievalPending, setlistReadAgain,          setlistsRead,
+                setlistReadBack,         &Kestal::retrieveSetlists, QStringLiteral("setlists")};
     }
 }
 
@@ -462,7 +462,8 @@ bool Kestal::answersRead(quint8 command, quint64 answered, bool belongs)
 {
     if (answered != 0 && belongs)
         return true;
-    qCDebug(catKestal).noquote() << QStringLiteral("Dropped %1: no running read waits for it").arg(commandText(command));
+    qCDebug(catKestal).noquote()
+        << QStringLiteral("Dropped %1: no running read waits for it").arg(commandText(command));
     return false;
 }
 
@@ -529,7 +530,8 @@ void Kestal::onConfigurationAnswer(quint8 command, const QString& payload, quint
     case EVENT_GET_PARAMETERS: {
         const ConfigParams config = decodeConfigRecord(payload);
         kestalData->config = config;
-        qCInfo(catKestal).noquote() << QStringLiteral("Display mode: %1. Theme: %2. Brightness: %3. Mode %4. MidiIn: %5")
+        qCInfo(catKestal).noquote() << QStringLiteral(
+                                           "Display mode: %1. Theme: %2. Brightness: %3. Mode %4. MidiIn: %5")
                                            .arg(config.displayMode)
                                            .arg(config.theme)
                                            .arg(config.brightness)
@@ -620,7 +622,8 @@ void Kestal::onSetlistCount(const QString& payload)
 void Kestal::onSetlistRecord(quint8 command, const QString& payload)
 {
     if (!setlistReceiving) {
-        qCDebug(catKestal).noquote() << QStringLiteral("Dropped %1: no setlist is being received").arg(commandText(command));
+        qCDebug(catKestal).noquote()
+            << QStringLiteral("Dropped %1: no setlist is being received").arg(commandText(command));
         return;
     }
     if (command == EVENT_GET_SETLIST_NAME)

@@ -285,9 +285,9 @@ private:
     QTimer* dfuWaitTimer = nullptr;
     QElapsedTimer dfuWaitClock;
     KESTAL_STATE portType = DISCONNECTED;
-    bool dfuRequested = false;  // the update-mode request went out and no flash started since
+    bool dfuRequested = false; // the update-mode request went out and no flash started since
     bool inUpdateStep = false;
-    bool forceRequest = false;  // the force argument of the update under way
+    bool forceRequest = false; // the force argument of the update under way
     bool updateRequested = false;
     FirmwarePackage firmwarePackage;
     quint8 expectedCommand = 0;

@@ -45,7 +45,8 @@ void Kestal::startDfuDetector()
     // Started from the event loop, so that whoever built the session is
     // connected to its signals before a start-up failure is reported.
     DFUdetecter* detector = dfuDetecter;
-    QMetaObject::invokeMethod(detector, [detector] { detector->launch(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        detector, [detector] { detector->launch(); }, Qt::QueuedConnection);
 }
 
 Kestal::DfuView Kestal::dfuDetectorState() const

@@ -139,9 +139,8 @@ void MidiManager::checkKestalName()
         return;
     }
     connectedDeviceName = pair.acceptedName;
-    qCDebug(catMidi).noquote() << "Input port found: " + inPorts.at(inPortIndex)
-                                      + ". Output port found: " + outPorts.at(outPortIndex)
-                                      + ". Corresponding device name from list: " + pair.acceptedName;
+    qCDebug(catMidi).noquote() << "Input port found: " + inPorts.at(inPortIndex) + ". Output port found: "
+            + outPorts.at(outPortIndex) + ". Corresponding device name from list: " + pair.acceptedName;
     qCDebug(catMidi).noquote() << "Attempt to connect to ports (in)" << inPorts.at(inPortIndex) << "and out"
                                << outPorts.at(outPortIndex);
     connectToDevice();

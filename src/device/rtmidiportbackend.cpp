@@ -63,7 +63,9 @@ void alsaMessage(const char* file, int line, const char* function, int error, co
     va_start(arguments, format);
     std::vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
-    QString message = QStringLiteral("%1:%2 (%3) %4").arg(QString::fromUtf8(file)).arg(line)
+    QString message = QStringLiteral("%1:%2 (%3) %4")
+                          .arg(QString::fromUtf8(file))
+                          .arg(line)
                           .arg(QString::fromUtf8(function), QString::fromLocal8Bit(text));
     if (error != 0)
         message += QStringLiteral(": ") + QString::fromLocal8Bit(snd_strerror(error));
@@ -198,8 +200,8 @@ struct RtMidiPortBackend::Data {
             try {
                 create(RtMidi::UNIX_JACK, inputClientName, outputClientName);
             } catch (const RtMidiError& jackException) {
-                qCInfo(catMidi).noquote() << "No MIDI API could start:"
-                                          << QString::fromStdString(jackException.getMessage());
+                qCInfo(catMidi).noquote()
+                    << "No MIDI API could start:" << QString::fromStdString(jackException.getMessage());
                 in.reset();
                 out.reset();
                 return;
@@ -276,8 +278,8 @@ bool RtMidiPortBackend::openPort(Direction direction, int index, QString& error)
 {
     const QString name = direction == Direction::Input ? InputPortName : OutputPortName;
     RtMidi* object = d->object(direction);
-    const bool opened = d->guarded([&] { object->openPort(static_cast<unsigned int>(index), name.toStdString()); },
-                                   error);
+    const bool opened =
+        d->guarded([&] { object->openPort(static_cast<unsigned int>(index), name.toStdString()); }, error);
     if (opened && !object->isPortOpen()) {
         error = QStringLiteral("Port %1 did not open").arg(index);
         return false;

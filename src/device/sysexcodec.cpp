@@ -109,8 +109,8 @@ QString toSevenBitText(const QString& text, const char* fieldName)
 {
     const QString result = sevenBitForm(text);
     if (result != text) {
-        qCWarning(catKestal).noquote() << "Text of field" << fieldName << "changed to travel as 7-bit ASCII:"
-                                       << text << "->" << result;
+        qCWarning(catKestal).noquote() << "Text of field" << fieldName << "changed to travel as 7-bit ASCII:" << text
+                                       << "->" << result;
     }
     return result;
 }

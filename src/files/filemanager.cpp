@@ -1,8 +1,8 @@
 // FileManager's data-file sections and the setlist PDF.
 #include "filemanager.h"
 
-#include "naminghelpers.h"
 #include "nametables.h"
+#include "naminghelpers.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -308,8 +308,7 @@ void keepAbsoluteFontSizes(QTextDocument& document)
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             QTextCharFormat format = it.fragment().charFormat();
-            if (!format.hasProperty(QTextFormat::FontPixelSize)
-                || !format.hasProperty(QTextFormat::FontSizeAdjustment))
+            if (!format.hasProperty(QTextFormat::FontPixelSize) || !format.hasProperty(QTextFormat::FontSizeAdjustment))
                 continue;
             format.clearProperty(QTextFormat::FontSizeAdjustment);
             spans.append({it.fragment().position(), it.fragment().length(), format});
@@ -471,8 +470,8 @@ bool FileManager::importConfigInJSON(QString path, ConfigParams& config)
     return !refused && numericMembers == ConfigKeyCount;
 }
 
-bool FileManager::writeDataFile(const QString& path, const QJsonObject& setlistSection,
-                                const QJsonObject& padSection, const QJsonObject& configSection)
+bool FileManager::writeDataFile(const QString& path, const QJsonObject& setlistSection, const QJsonObject& padSection,
+                                const QJsonObject& configSection)
 {
     QJsonObject root;
     root.insert(QStringLiteral("setlists"), setlistSection);

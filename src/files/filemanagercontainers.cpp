@@ -22,8 +22,7 @@ constexpr int lengthFieldSize = 4;
 
 quint32 crcUpdate(quint32 crc, const char* bytes, qint64 size)
 {
-    return static_cast<quint32>(
-        crc32_z(crc, reinterpret_cast<const Bytef*>(bytes), static_cast<z_size_t>(size)));
+    return static_cast<quint32>(crc32_z(crc, reinterpret_cast<const Bytef*>(bytes), static_cast<z_size_t>(size)));
 }
 
 // The manifest's "crc" truncated toward zero; its low 32 bits, also for
@@ -109,8 +108,7 @@ bool readWholeFile(QFile& file, QByteArray& bytes)
     return false;
 }
 
-bool readSegment(const QJsonObject& entry, int index, const QByteArray& blob, qint64& offset,
-                 FirmwareSegment& segment)
+bool readSegment(const QJsonObject& entry, int index, const QByteArray& blob, qint64& offset, FirmwareSegment& segment)
 {
     const QJsonValue addressValue = entry.value(QStringLiteral("address"));
     if (!parseAddress(addressValue, segment.address)) {

@@ -31,7 +31,8 @@ QString UnitBackup::fileName(const QDateTime& when, quint32 serialNumber, Occasi
 bool UnitBackup::writeDataFile(const QString& path, const KestalData& data)
 {
     FileManager files;
-    const QJsonObject setlistSection = data.setlists.isEmpty() ? QJsonObject() : files.formatSetlistToJSON(data.setlists);
+    const QJsonObject setlistSection =
+        data.setlists.isEmpty() ? QJsonObject() : files.formatSetlistToJSON(data.setlists);
     return files.writeDataFile(path, setlistSection, files.formatPadsToJSON(data.pads),
                                files.formatConfigToJSON(data.config));
 }

@@ -15,9 +15,9 @@ constexpr qint64 ioErrorGraceMs = 3000;
 
 } // namespace
 
-std::atomic<CubeProgrammerController*> CubeProgrammerController::s_currentInstance{nullptr};
-std::atomic<bool> CubeProgrammerController::s_deviceLost{false};
-std::atomic<qint64> CubeProgrammerController::s_firstIoErrorMs{0};
+std::atomic<CubeProgrammerController*> CubeProgrammerController::s_currentInstance {nullptr};
+std::atomic<bool> CubeProgrammerController::s_deviceLost {false};
+std::atomic<qint64> CubeProgrammerController::s_firstIoErrorMs {0};
 qint64 CubeProgrammerController::s_segmentSize = 0;
 qint64 CubeProgrammerController::s_totalSize = 0;
 qint64 CubeProgrammerController::s_baseWritten = 0;
@@ -71,12 +71,10 @@ void CubeProgrammerController::createWorker()
             Qt::QueuedConnection);
     connect(worker, &CpWorker::flashComplete, this, &CubeProgrammerController::onWorkerFlashComplete,
             Qt::QueuedConnection);
-    connect(worker, &CpWorker::deviceAdded, this, &CubeProgrammerController::onWorkerDeviceAdded,
-            Qt::QueuedConnection);
+    connect(worker, &CpWorker::deviceAdded, this, &CubeProgrammerController::onWorkerDeviceAdded, Qt::QueuedConnection);
     connect(worker, &CpWorker::deviceRemoved, this, &CubeProgrammerController::onWorkerDeviceRemoved,
             Qt::QueuedConnection);
-    connect(worker, &CpWorker::flashPhase, this, &CubeProgrammerController::onWorkerFlashPhase,
-            Qt::QueuedConnection);
+    connect(worker, &CpWorker::flashPhase, this, &CubeProgrammerController::onWorkerFlashPhase, Qt::QueuedConnection);
     connect(thread, &QThread::finished, worker, &QObject::deleteLater);
     thread->start(QThread::InheritPriority);
 }
@@ -219,7 +217,9 @@ void CubeProgrammerController::onWorkerFlashPhase(const QString& phase)
     emit flashPhase(phase);
 }
 
-void CubeProgrammerController::s_initProgressBar() {}
+void CubeProgrammerController::s_initProgressBar()
+{
+}
 
 void CubeProgrammerController::s_logMessage(int /*messageType*/, const wchar_t* text)
 {

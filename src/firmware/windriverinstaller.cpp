@@ -7,7 +7,9 @@
 #include <QStringList>
 
 #ifdef Q_OS_WIN
+// windows.h first: the other Windows headers rely on its declarations.
 #include <windows.h>
+
 #include <cfgmgr32.h>
 #include <shellapi.h>
 
@@ -78,7 +80,8 @@ QString pnputilPath()
     const QString windowsFolder =
         QDir::fromNativeSeparators(qEnvironmentVariable("windir", QStringLiteral("C:/Windows")));
     const QString sysnative = windowsFolder + QStringLiteral("/sysnative/pnputil.exe");
-    const QString tool = QFileInfo::exists(sysnative) ? sysnative : windowsFolder + QStringLiteral("/System32/pnputil.exe");
+    const QString tool =
+        QFileInfo::exists(sysnative) ? sysnative : windowsFolder + QStringLiteral("/System32/pnputil.exe");
     return QDir::toNativeSeparators(tool);
 }
 

@@ -15,7 +15,7 @@ constexpr int ValueColumn = 1;
 const QStringList& parameterNames()
 {
     static const QStringList names = {
-        QStringLiteral("Alt Display"), QStringLiteral("Theme"), QStringLiteral("Brightness"),
+        QStringLiteral("Alt Display"), QStringLiteral("Theme"),          QStringLiteral("Brightness"),
         QStringLiteral("Mode"),        QStringLiteral("MIDI In Status"),
     };
     return names;

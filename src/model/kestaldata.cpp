@@ -4,18 +4,23 @@ namespace {
 
 // Function names from a table's first id upward; an empty name marks an unused id.
 const QStringList abletonOrReaperNames = {
-    QStringLiteral("PLAY MARKER (KESTAL)"),   QStringLiteral("PLAY (SOFTWARE)"),
-    QStringLiteral("PAUSE"),                  QStringLiteral("STOP"),
-    QStringLiteral("PREV MARKER (KESTAL)"),   QStringLiteral("PREV MARKER (SOFTWARE)"),
-    QStringLiteral("FAST-REWIND"),            QString(),
-    QStringLiteral("RESTART MARKER"),         QStringLiteral("NEXT MARKER (KESTAL)"),
-    QStringLiteral("NEXT MARKER (SOFTWARE)"), QStringLiteral("FAST-FORWARD"),
+    QStringLiteral("PLAY MARKER (KESTAL)"),
+    QStringLiteral("PLAY (SOFTWARE)"),
+    QStringLiteral("PAUSE"),
+    QStringLiteral("STOP"),
+    QStringLiteral("PREV MARKER (KESTAL)"),
+    QStringLiteral("PREV MARKER (SOFTWARE)"),
+    QStringLiteral("FAST-REWIND"),
+    QString(),
+    QStringLiteral("RESTART MARKER"),
+    QStringLiteral("NEXT MARKER (KESTAL)"),
+    QStringLiteral("NEXT MARKER (SOFTWARE)"),
+    QStringLiteral("FAST-FORWARD"),
 };
 
 const QStringList transportNames = {
-    QStringLiteral("SELECT MARKER"), QStringLiteral("PLAY"),
-    QStringLiteral("PAUSE"),         QStringLiteral("PREV MARKER"),
-    QStringLiteral("FAST-REWIND"),   QString(),
+    QStringLiteral("SELECT MARKER"), QStringLiteral("PLAY"),         QStringLiteral("PAUSE"),
+    QStringLiteral("PREV MARKER"),   QStringLiteral("FAST-REWIND"),  QString(),
     QStringLiteral("NEXT MARKER"),   QStringLiteral("FAST-FORWARD"),
 };
 

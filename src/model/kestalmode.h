@@ -20,10 +20,10 @@ Q_ENUM_NS(KESTAL_MODE)
 
 using KestalModes::KESTAL_MODE;
 using KestalModes::MODE_ABLETON;
-using KestalModes::MODE_PROTOOLS;
 using KestalModes::MODE_LOGIC;
-using KestalModes::MODE_REAPER;
 using KestalModes::MODE_MIDI;
+using KestalModes::MODE_PROTOOLS;
+using KestalModes::MODE_REAPER;
 using KestalModes::UNKNOWN_MODE;
 
 inline constexpr int ModeCount = 5; // the modes with a function table

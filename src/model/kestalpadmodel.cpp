@@ -114,7 +114,7 @@ QVariant KestalPadModel::headerData(int section, Qt::Orientation orientation, in
     if (role != Qt::DisplayRole)
         return QVariant();
     static const QStringList rowTitles = {
-        QStringLiteral("Name"),        QStringLiteral("Short Function"),  QStringLiteral("Double Function"),
+        QStringLiteral("Name"),          QStringLiteral("Short Function"),  QStringLiteral("Double Function"),
         QStringLiteral("Long Function"), QStringLiteral("MIDI In Trigger"), QStringLiteral("Color"),
     };
     if (orientation == Qt::Vertical && section >= 0 && section < rowTitles.size())

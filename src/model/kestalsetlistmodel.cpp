@@ -96,8 +96,8 @@ QVariant KestalSetlistModel::headerData(int section, Qt::Orientation orientation
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
         return QVariant();
     static const QStringList titles = {
-        QStringLiteral("#"), QStringLiteral("Name"), QStringLiteral("BPM"), QStringLiteral("Key"),
-        QStringLiteral("Length"),
+        QStringLiteral("#"),   QStringLiteral("Name"),   QStringLiteral("BPM"),
+        QStringLiteral("Key"), QStringLiteral("Length"),
     };
     return titles.at(section);
 }

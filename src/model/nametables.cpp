@@ -19,8 +19,7 @@ const QStringList RunMode_toString = {
 };
 
 const QStringList Colors_toString = {
-    QStringLiteral("BLUE"),    QStringLiteral("RED"),    QStringLiteral("GREEN"),
-    QStringLiteral("YELLOW"),  QStringLiteral("MAGENTA"), QStringLiteral("CYAN"),
-    QStringLiteral("ORANGE"),  QStringLiteral("WHITE"),  QStringLiteral("BLACK"),
-    QStringLiteral("GREY"),
+    QStringLiteral("BLUE"),    QStringLiteral("RED"),  QStringLiteral("GREEN"),  QStringLiteral("YELLOW"),
+    QStringLiteral("MAGENTA"), QStringLiteral("CYAN"), QStringLiteral("ORANGE"), QStringLiteral("WHITE"),
+    QStringLiteral("BLACK"),   QStringLiteral("GREY"),
 };

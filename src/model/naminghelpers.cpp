@@ -14,9 +14,8 @@ QString formatSetlistName(const QString& name, int type, int number)
 QString modeLogo(int mode)
 {
     static const QStringList logos = {
-        QStringLiteral("ableton_logo.png"), QStringLiteral("protools_logo.png"),
-        QStringLiteral("logic_logo.png"),   QStringLiteral("reaper_logo.png"),
-        QStringLiteral("midi_logo.png"),
+        QStringLiteral("ableton_logo.png"), QStringLiteral("protools_logo.png"), QStringLiteral("logic_logo.png"),
+        QStringLiteral("reaper_logo.png"),  QStringLiteral("midi_logo.png"),
     };
     const QString folder = QStringLiteral(":/icons/");
     if (mode < 0 || mode >= logos.size())

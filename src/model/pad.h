@@ -9,7 +9,7 @@
 // One button of the device.
 struct pad {
     QString name;
-    qint32 short_fct = 0;  // function ids of the mode's function table
+    qint32 short_fct = 0; // function ids of the mode's function table
     qint32 double_fct = 0;
     qint32 long_fct = 0;
     // Custom MIDI messages: 0 short, 1 double, 2 long; 3 is carried but never edited.

@@ -10,8 +10,7 @@ ComboBoxColorDelegate::ComboBoxColorDelegate(QObject* parent)
 {
 }
 
-void ComboBoxColorDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                  const QModelIndex& index) const
+void ComboBoxColorDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     // The highlight of the current entry, so that the list can be walked with the keys.
     QStyleOptionViewItem background = option;

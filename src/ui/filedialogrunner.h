@@ -13,8 +13,8 @@ class QWidget;
 class FileDialogRunner {
 public:
     enum class Kind { Open, Save };
-    using Runner = std::function<QString(Kind kind, const QString& caption, const QString& directory,
-                                         const QString& filter)>;
+    using Runner =
+        std::function<QString(Kind kind, const QString& caption, const QString& directory, const QString& filter)>;
 
     // `places` are added to the dialog's side bar of folders.
     static QString getOpenFileName(QWidget* parent, const QString& caption, const QString& directory,

@@ -21,12 +21,12 @@ QPushButton* makeButton(const QString& text, const QString& objectName, const QS
 HoverButtonTableView::HoverButtonTableView(QWidget* parent)
     : QTableView(parent)
 {
-    addButton = makeButton(QStringLiteral("+"), QStringLiteral("push_hoverAdd"), QStringLiteral("Insert a track below"),
-                           this);
+    addButton =
+        makeButton(QStringLiteral("+"), QStringLiteral("push_hoverAdd"), QStringLiteral("Insert a track below"), this);
     addTrackButton = makeButton(QStringLiteral("Add track to setlist"), QStringLiteral("push_addTrack"),
                                 QStringLiteral("Add track to setlist"), this);
-    removeButton = makeButton(QStringLiteral("-"), QStringLiteral("push_hoverRemove"),
-                              QStringLiteral("Remove this track"), this);
+    removeButton =
+        makeButton(QStringLiteral("-"), QStringLiteral("push_hoverRemove"), QStringLiteral("Remove this track"), this);
     addTrackButton->setProperty("styleRole", QStringLiteral("primary"));
     // The row buttons follow the mouse; Insert and Delete do their work from the keyboard.
     addButton->setFocusPolicy(Qt::NoFocus);
@@ -41,12 +41,12 @@ void HoverButtonTableView::setModel(QAbstractItemModel* model)
 {
     QTableView::setModel(model);
     if (model) {
-        connect(model, &QAbstractItemModel::rowsInserted, this,
-                &HoverButtonTableView::updateAddTrackButtonVisibility, Qt::UniqueConnection);
-        connect(model, &QAbstractItemModel::rowsRemoved, this,
-                &HoverButtonTableView::updateAddTrackButtonVisibility, Qt::UniqueConnection);
-        connect(model, &QAbstractItemModel::modelReset, this,
-                &HoverButtonTableView::updateAddTrackButtonVisibility, Qt::UniqueConnection);
+        connect(model, &QAbstractItemModel::rowsInserted, this, &HoverButtonTableView::updateAddTrackButtonVisibility,
+                Qt::UniqueConnection);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &HoverButtonTableView::updateAddTrackButtonVisibility,
+                Qt::UniqueConnection);
+        connect(model, &QAbstractItemModel::modelReset, this, &HoverButtonTableView::updateAddTrackButtonVisibility,
+                Qt::UniqueConnection);
     }
     updateAddTrackButtonVisibility();
 }

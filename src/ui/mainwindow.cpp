@@ -74,7 +74,8 @@ void msgBoxApplyStyle(QMessageBox* box, const QString& styleSheet)
     }
     // The picture is replaced on the box's own icon label, so that icon() still tells the kind of box.
     const QString iconPath = messageIconPath(box->icon());
-    if (auto* iconLabel = box->findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")); iconLabel && !iconPath.isEmpty())
+    if (auto* iconLabel = box->findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"));
+        iconLabel && !iconPath.isEmpty())
         iconLabel->setPixmap(QIcon(iconPath).pixmap(40, 40));
     if (box->layout())
         box->layout()->setContentsMargins(24, 24, 24, 24);
@@ -90,8 +91,7 @@ MainWindow::MainWindow(std::unique_ptr<MidiPortBackend> backend, QWidget* parent
 {
     buildForm();
     // "[*]" shows while the computer copy has changes that are nowhere else.
-    setWindowTitle(QStringLiteral("Folvar Configurator v") + QLatin1String(ApplicationVersion)
-                   + QStringLiteral("[*]"));
+    setWindowTitle(QStringLiteral("Folvar Configurator v") + QLatin1String(ApplicationVersion) + QStringLiteral("[*]"));
     setWindowIcon(QIcon(QStringLiteral(":/icon.ico")));
     if (windowIcon().isNull())
         setWindowIcon(QIcon(QStringLiteral(":/icons/appicon.png")));
@@ -216,9 +216,9 @@ void MainWindow::connectSignals()
     connect(ui->push_browse, &QPushButton::clicked, this, &MainWindow::onClick_browseFile);
     connect(ui->push_flash, &QPushButton::clicked, this, &MainWindow::onClick_updateDevice);
     connect(ui->push_folvarLogo, &QPushButton::clicked, this, &MainWindow::onClick_help);
-    for (QPushButton* button : {ui->push_update, ui->push_setlists, ui->push_pads, ui->push_configuration,
-                                ui->push_debug, ui->push_setlist_2, ui->push_update_2, ui->push_pads_2,
-                                ui->push_configuration_2})
+    for (QPushButton* button :
+         {ui->push_update, ui->push_setlists, ui->push_pads, ui->push_configuration, ui->push_debug, ui->push_setlist_2,
+          ui->push_update_2, ui->push_pads_2, ui->push_configuration_2})
         connect(button, &QPushButton::clicked, this, &MainWindow::onClick_setInterfaceMode);
     connect(ui->push_exportSetlistToPDF, &QPushButton::clicked, this, &MainWindow::onClick_exportSetlistToPDF);
     connect(ui->push_moveUp, &QPushButton::clicked, this, &MainWindow::onClick_moveUp);
@@ -268,8 +268,8 @@ void MainWindow::setUpViews()
     ui->tableView_setlist->verticalHeader()->setDefaultSectionSize(30);
     ui->tableView_pads->verticalHeader()->setDefaultSectionSize(40);
     ui->tableView_pads->verticalHeader()->setFixedWidth(150);
-    for (QPushButton* button : {ui->push_update, ui->push_setlists, ui->push_pads, ui->push_configuration,
-                                ui->push_debug})
+    for (QPushButton* button :
+         {ui->push_update, ui->push_setlists, ui->push_pads, ui->push_configuration, ui->push_debug})
         button->setCheckable(true);
 }
 
@@ -305,9 +305,9 @@ void MainWindow::loadImages()
 
 void MainWindow::hideTransientWidgets()
 {
-    for (QWidget* widget : std::initializer_list<QWidget*> {
-             ui->progressBar, ui->label_flashPercent, ui->label_connect_usbb, ui->push_moveUp, ui->push_moveDown,
-             ui->label_readOnly, ui->label_doNotDisconnect})
+    for (QWidget* widget : std::initializer_list<QWidget*> {ui->progressBar, ui->label_flashPercent,
+                                                            ui->label_connect_usbb, ui->push_moveUp, ui->push_moveDown,
+                                                            ui->label_readOnly, ui->label_doNotDisconnect})
         widget->hide();
     ui->progressBar->setTextVisible(false);
     ui->label_versionLoaded->clear();
@@ -529,9 +529,9 @@ void MainWindow::updateUX()
 void MainWindow::updateEditability()
 {
     const bool editable = !isReadOnly();
-    for (QWidget* widget : std::initializer_list<QWidget*> {
-             ui->combo_altDisplay, ui->combo_mode, ui->radio_day, ui->radio_night, ui->spinbox_brightness,
-             ui->check_midiIn, ui->tableView_pads, ui->tableView_setlist})
+    for (QWidget* widget : std::initializer_list<QWidget*> {ui->combo_altDisplay, ui->combo_mode, ui->radio_day,
+                                                            ui->radio_night, ui->spinbox_brightness, ui->check_midiIn,
+                                                            ui->tableView_pads, ui->tableView_setlist})
         widget->setEnabled(editable);
     ui->push_addSetlist->setVisible(editable);
     ui->push_updateSetlist->setVisible(editable && ui->tabWidget_setlist->count() > 0);
@@ -637,22 +637,21 @@ void MainWindow::updateDeviceInfo()
 
 void MainWindow::updatePageTitle()
 {
-    static const QStringList titles = {QStringLiteral("HOME"),      QStringLiteral("UPDATE"),
-                                       QStringLiteral("SETLISTS"),  QStringLiteral("PADS"),
+    static const QStringList titles = {QStringLiteral("HOME"),          QStringLiteral("UPDATE"),
+                                       QStringLiteral("SETLISTS"),      QStringLiteral("PADS"),
                                        QStringLiteral("CONFIGURATION"), QStringLiteral("DEBUG")};
     const int page = ui->mainwindow_tabwidget->currentIndex();
     ui->label_top->setText(titles.value(page));
     if (page == SetlistsPage)
         ui->push_exportSetlistToPDF->setVisible(!currentData->setlists.isEmpty());
-
 }
 
 void MainWindow::updateUpdatePageButtons()
 {
     const bool onUpdatePage = ui->mainwindow_tabwidget->currentIndex() == UpdatePage;
-    for (QWidget* widget : std::initializer_list<QWidget*> {
-             ui->push_switchToComputer, ui->push_transfer, ui->label_transfer, ui->push_switchToKestal,
-             ui->frame_switch})
+    for (QWidget* widget :
+         std::initializer_list<QWidget*> {ui->push_switchToComputer, ui->push_transfer, ui->label_transfer,
+                                          ui->push_switchToKestal, ui->frame_switch})
         widget->setVisible(!onUpdatePage);
     // The way back from the update page stays open, except while an update runs.
     const bool updating = kestal->state == Kestal::DFU_WAIT || kestal->state == Kestal::DFU_FLASHING;
@@ -678,11 +677,14 @@ void MainWindow::updateTransferDirection()
     if (direction != m_shownTransferDirection) {
         m_shownTransferDirection = direction;
         loadIcon(ui->push_transfer,
-                 toKestal ? QStringLiteral(":/icons/transferRight.png") : QStringLiteral(":/icons/transferLeft.png"), 8);
+                 toKestal ? QStringLiteral(":/icons/transferRight.png") : QStringLiteral(":/icons/transferLeft.png"),
+                 8);
         loadIcon(ui->push_switchToComputer,
-                 toKestal ? QStringLiteral(":/icons/laptopLogoGreen.png") : QStringLiteral(":/icons/laptopLogo.png"), 8);
+                 toKestal ? QStringLiteral(":/icons/laptopLogoGreen.png") : QStringLiteral(":/icons/laptopLogo.png"),
+                 8);
         loadIcon(ui->push_switchToKestal,
-                 toKestal ? QStringLiteral(":/icons/kestalLogo.png") : QStringLiteral(":/icons/kestalLogoGreen.png"), 8);
+                 toKestal ? QStringLiteral(":/icons/kestalLogo.png") : QStringLiteral(":/icons/kestalLogoGreen.png"),
+                 8);
         ui->push_transfer->setToolTip(caption);
         ui->push_transfer->setAccessibleName(caption);
     }
@@ -702,9 +704,9 @@ void MainWindow::updateIncompatibilityNotice()
     const bool unusable = isReadOnly() && !device.compatible;
     ui->label_configuratorIncompatibility->setText(incompatibilityText(device));
     ui->label_configuratorIncompatibility->setVisible(unusable && isDataPage());
-    for (QWidget* widget : std::initializer_list<QWidget*> {
-             ui->tabWidget_setlist, ui->tabWidget_pad, ui->tabWidget_pad_2, ui->tableView_setlist, ui->tableView_pads,
-             ui->groupBox_param})
+    for (QWidget* widget :
+         std::initializer_list<QWidget*> {ui->tabWidget_setlist, ui->tabWidget_pad, ui->tabWidget_pad_2,
+                                          ui->tableView_setlist, ui->tableView_pads, ui->groupBox_param})
         widget->setVisible(!unusable);
     // An empty setlist page says how to fill it.
     ui->label_noSetlist->setVisible(!unusable && currentData->setlists.isEmpty());

@@ -223,13 +223,13 @@ private:
     DriverInstallerCalls m_driverInstaller = DriverInstallerCalls::system();
     TransferWatch* m_transferWatch = nullptr;
     QString m_backupFolder = UnitBackup::defaultFolder();
-    QString m_lastBackup;          // the backup made before the running or last transfer
-    int m_copyChanges = 0;         // changes of the computer copy, counted
+    QString m_lastBackup;  // the backup made before the running or last transfer
+    int m_copyChanges = 0; // changes of the computer copy, counted
     int m_copyChangesAtTransfer = 0;
     bool m_transferCarriesAll = false; // the running transfer sends setlists, pads and configuration
     bool m_setlistsAppended = false;   // the last setlist selection appended to the computer's setlists
-    QString m_dfuUnavailableReason; // why the update system could not start; empty when it runs
-    int m_shownState = -1; // the session state the status row shows
+    QString m_dfuUnavailableReason;    // why the update system could not start; empty when it runs
+    int m_shownState = -1;             // the session state the status row shows
     // What the transfer controls show now, so that updateUX loads images only on a change.
     int m_shownTransferDirection = -1;
     // The tab bar's remembered selection per session, and the session it showed last.

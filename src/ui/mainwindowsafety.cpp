@@ -57,15 +57,14 @@ bool MainWindow::backUpUnit(UnitBackup::Occasion occasion)
         return true;
     }
     qCWarning(catWindow).noquote() << "No backup of the unit:" << reason;
-    const QString what = occasion == UnitBackup::Occasion::BeforeTransfer ? QStringLiteral("transfer")
-                                                                         : QStringLiteral("update");
+    const QString what =
+        occasion == UnitBackup::Occasion::BeforeTransfer ? QStringLiteral("transfer") : QStringLiteral("update");
     const int answer = popMessageBox(
         QStringLiteral("No backup"),
         centred(QStringLiteral("No backup of the Kestal's copy could be saved: %1.<br>Go on with the %2 without a "
                                "backup?")
                     .arg(reason.toHtmlEscaped(), what)),
-        QMessageBox::Warning, QMessageBox::Yes | QMessageBox::Cancel,
-        {{QMessageBox::Yes, QStringLiteral("Go on")}});
+        QMessageBox::Warning, QMessageBox::Yes | QMessageBox::Cancel, {{QMessageBox::Yes, QStringLiteral("Go on")}});
     if (answer != QMessageBox::Yes)
         return false;
     m_lastBackup.clear();

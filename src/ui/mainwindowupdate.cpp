@@ -47,8 +47,8 @@ void MainWindow::onClick_browseFile()
 {
     if (explainDfuUnavailable())
         return;
-    const QString path = FileDialogRunner::getOpenFileName(this, tr("Open Binary"), lastDirectory,
-                                                           tr("Kestal Binary File (*.kbf)"));
+    const QString path =
+        FileDialogRunner::getOpenFileName(this, tr("Open Binary"), lastDirectory, tr("Kestal Binary File (*.kbf)"));
     if (path.isEmpty())
         return;
     lastDirectory = QFileInfo(path).absolutePath();
@@ -159,8 +159,7 @@ void MainWindow::onDFUupdate(bool success)
 void MainWindow::onUpdateFailed(QString reason)
 {
     restoreIdentity = false;
-    popMessageBoxLater(QStringLiteral("Firmware update failed"), centred(reason.toHtmlEscaped()),
-                       QMessageBox::Warning);
+    popMessageBoxLater(QStringLiteral("Firmware update failed"), centred(reason.toHtmlEscaped()), QMessageBox::Warning);
 }
 
 void MainWindow::onDFUUnavailable(QString reason)
@@ -246,8 +245,8 @@ void MainWindow::onDfuDriverMissing()
 
 void MainWindow::onClick_mergeBinary()
 {
-    const QString output = FileDialogRunner::getSaveFileName(this, tr("Create merged file"), lastDirectory,
-                                                             tr("KBF File (*.kbf)"));
+    const QString output =
+        FileDialogRunner::getSaveFileName(this, tr("Create merged file"), lastDirectory, tr("KBF File (*.kbf)"));
     FileManager().mergeFiles(ui->label_binary_filename->text(), ui->label_json_filename->text(), output);
 }
 

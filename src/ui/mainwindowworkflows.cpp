@@ -18,9 +18,9 @@
 #include "setlistrules.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QIcon>
-#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QUrl>
 
@@ -317,10 +317,9 @@ void MainWindow::onClick_importJson()
                       QMessageBox::Warning, QMessageBox::Ok);
         return;
     }
-    CheckListDialog dialog(QStringLiteral("Select information to export"),
-                           {{SetlistsItem, hasSetlists, hasSetlists},
-                            {PadsItem, hasPads, hasPads},
-                            {ConfigItem, hasConfig, hasConfig}});
+    CheckListDialog dialog(
+        QStringLiteral("Select information to export"),
+        {{SetlistsItem, hasSetlists, hasSetlists}, {PadsItem, hasPads, hasPads}, {ConfigItem, hasConfig, hasConfig}});
     if (DialogRunner::exec(dialog) != QDialog::Accepted)
         return;
     m_setlistsAppended = false;
@@ -388,8 +387,8 @@ void MainWindow::onClick_exportSetlistToPDF()
     probe.close();
     if (opened && !existed)
         probe.remove();
-    if (!opened || !FileManager().exportSetlistToPDF(path, chosen, columns.value(0), columns.value(1),
-                                                     columns.value(2)))
+    if (!opened
+        || !FileManager().exportSetlistToPDF(path, chosen, columns.value(0), columns.value(1), columns.value(2)))
         reportUnwritableFile(path, QStringLiteral("File already opened by another application"),
                              QStringLiteral("Close the file first and retry."));
 }

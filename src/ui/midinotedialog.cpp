@@ -120,7 +120,7 @@ int MidiNoteDialog::getStatusMessage() const
 {
     const int index = typeCombo->currentIndex();
     return index >= 0 && index < static_cast<int>(StatusOfType.size()) ? StatusOfType[static_cast<std::size_t>(index)]
-                                                                         : 0;
+                                                                       : 0;
 }
 
 bool MidiNoteDialog::getActiveStatus() const

@@ -59,9 +59,9 @@ private:
     Kestal* m_session = nullptr;
     bool m_running = false;
     Sent m_sent;
-    QStringList m_awaited;  // the parts whose read-back has not ended
-    QStringList m_dropped;  // the parts the unit may hold only part of
-    QString m_reason;       // why the transfer ended early; empty while it runs
+    QStringList m_awaited; // the parts whose read-back has not ended
+    QStringList m_dropped; // the parts the unit may hold only part of
+    QString m_reason;      // why the transfer ended early; empty while it runs
     ReadBackCheck m_check;
     QString m_progress;
 };

@@ -25,9 +25,9 @@ QString dfuUnavailableText(const QString& reason);
 
 // What the left column's status row shows.
 struct StatusDisplay {
-    QString icon;          // resource path
+    QString icon; // resource path
     QString text;
-    bool showConnectUsbB;  // the update page's "CONNECT USB B TO UPDATE"
+    bool showConnectUsbB; // the update page's "CONNECT USB B TO UPDATE"
 };
 // Empty for a state outside the six known values.
 std::optional<StatusDisplay> statusDisplayFor(int state, bool updatePageChecked);

@@ -50,8 +50,8 @@ void TestLogHandler::lineFormat()
     QFETCH(QString, level);
 
     const QMessageLogContext context("kestal.cpp", 128, "Kestal::send", "midi.kestal");
-    const QString line = formatLogLine(static_cast<QtMsgType>(type), context, QStringLiteral("Command sent"),
-                                       QTime(9, 5, 7));
+    const QString line =
+        formatLogLine(static_cast<QtMsgType>(type), context, QStringLiteral("Command sent"), QTime(9, 5, 7));
     QCOMPARE(line, QStringLiteral("[09:05:07][%1][midi.kestal]: Command sent (kestal.cpp:128)").arg(level));
 }
 
@@ -112,8 +112,8 @@ void TestLogHandler::startupLinesNameTheFile()
 
     const QStringList lines = readLines(path);
     QCOMPARE(lines.size(), 2);
-    const QRegularExpression first(
-        QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\]\\[INFO\\]\\[default\\]: Folvar Configurator starting \\(.+:\\d+\\)$"));
+    const QRegularExpression first(QStringLiteral(
+        "^\\[\\d\\d:\\d\\d:\\d\\d\\]\\[INFO\\]\\[default\\]: Folvar Configurator starting \\(.+:\\d+\\)$"));
     QVERIFY2(first.match(lines.at(0)).hasMatch(), qPrintable(lines.at(0)));
     QVERIFY2(lines.at(1).contains(QStringLiteral("]: Log file: ") + path + QStringLiteral(" (")),
              qPrintable(lines.at(1)));

@@ -40,10 +40,14 @@ void TestKestalSession::masterOrSpareFromPortNames_data()
     QTest::addColumn<QString>("outputName");
     QTest::addColumn<int>("state");
 
-    QTest::newRow("both master") << "Kestal Master In" << "Kestal Master Out" << int(Kestal::MASTER);
-    QTest::newRow("master in other case") << "KESTAL master In" << "kestal MASTER Out" << int(Kestal::MASTER);
-    QTest::newRow("only the input says master") << "Kestal Master In" << "Kestal Out" << int(Kestal::SPARE);
-    QTest::newRow("spare") << "Kestal Spare In" << "Kestal Spare Out" << int(Kestal::SPARE);
+    QTest::newRow("both master") << "Kestal Master In"
+                                 << "Kestal Master Out" << int(Kestal::MASTER);
+    QTest::newRow("master in other case") << "KESTAL master In"
+                                          << "kestal MASTER Out" << int(Kestal::MASTER);
+    QTest::newRow("only the input says master") << "Kestal Master In"
+                                                << "Kestal Out" << int(Kestal::SPARE);
+    QTest::newRow("spare") << "Kestal Spare In"
+                           << "Kestal Spare Out" << int(Kestal::SPARE);
 }
 
 void TestKestalSession::masterOrSpareFromPortNames()
@@ -240,14 +244,15 @@ void TestKestalSession::writeEndsConfirmedOrItsLossSignalled()
     const QList<pad> pads(PadCount, makeDefaultPad(QStringLiteral("New"), GREEN));
 
     kestal->transferPads(pads);
-    SessionBench::whenTrue([&] { return bench.sentPayloads(Kestal::EVENT_SET_BUTTON).size() >= 20; }, [&] {
-        if (event == "other device gone")
-            bench.ports->setPortNames({"Kestal Spare In"}, {"Kestal Spare Out"});
-        else if (event == "unplug")
-            bench.ports->unplug();
-        else
-            bench.device.setSilent(true);
-    });
+    SessionBench::whenTrue([&] { return bench.sentPayloads(Kestal::EVENT_SET_BUTTON).size() >= 20; },
+                           [&] {
+                               if (event == "other device gone")
+                                   bench.ports->setPortNames({"Kestal Spare In"}, {"Kestal Spare Out"});
+                               else if (event == "unplug")
+                                   bench.ports->unplug();
+                               else
+                                   bench.device.setSilent(true);
+                           });
     if (event == "silent")
         QTest::ignoreMessage(QtWarningMsg, "Timeout occurred, clearing command queue");
     QTRY_VERIFY(padChanges.count() + dropped.count() >= 1);
@@ -268,9 +273,12 @@ void TestKestalSession::writeEndsConfirmedOrItsLossSignalled()
 void TestKestalSession::lateFrameOfUnpluggedUnitIsIgnored_data()
 {
     QTest::addColumn<QByteArray>("frame");
-    QTest::newRow("configuration answer") << QByteArray("\xF0\x41\x38" "2<1<7<3<1<\xF7");
-    QTest::newRow("button count") << QByteArray("\xF0\x41\x41" "9<\xF7");
-    QTest::newRow("empty setlist count") << QByteArray("\xF0\x41\x36" "0<\xF7");
+    QTest::newRow("configuration answer") << QByteArray("\xF0\x41\x38"
+                                                        "2<1<7<3<1<\xF7");
+    QTest::newRow("button count") << QByteArray("\xF0\x41\x41"
+                                                "9<\xF7");
+    QTest::newRow("empty setlist count") << QByteArray("\xF0\x41\x36"
+                                                       "0<\xF7");
 }
 
 void TestKestalSession::lateFrameOfUnpluggedUnitIsIgnored()

@@ -188,8 +188,8 @@ void TestKestalTransfer::setlistsWrittenAndReadBack_data()
     QTest::newRow("empty list") << QList<setlist>() << QList<int>();
     QTest::newRow("type 2 keeps 20 of 25, type 0 keeps 120 of 130")
         << QList<setlist> {makeSetlist(2, 25, "Logic"), makeSetlist(0, 130, "Live")} << QList<int> {20, 120};
-    QTest::newRow("a setlist without tracks") << QList<setlist> {makeSetlist(1, 0, "Empty"), makeSetlist(4, 2, "Midi")}
-                                              << QList<int> {0, 2};
+    QTest::newRow("a setlist without tracks")
+        << QList<setlist> {makeSetlist(1, 0, "Empty"), makeSetlist(4, 2, "Midi")} << QList<int> {0, 2};
 }
 
 void TestKestalTransfer::setlistsWrittenAndReadBack()
@@ -220,8 +220,9 @@ void TestKestalTransfer::setlistsWrittenAndReadBack()
     const QList<int> commands = bench.sentCommands();
     QCOMPARE(commands.first(), int(Kestal::EVENT_SET_SETLIST_ERASE_ALL));
     const int saveAt = commands.indexOf(Kestal::EVENT_SET_SETLIST_SAVE);
-    QCOMPARE(saveAt, 1 + static_cast<int>(expected.size()) * 2 + std::accumulate(storedTrackCounts.begin(),
-                                                                                  storedTrackCounts.end(), 0));
+    QCOMPARE(saveAt,
+             1 + static_cast<int>(expected.size()) * 2
+                 + std::accumulate(storedTrackCounts.begin(), storedTrackCounts.end(), 0));
     QCOMPARE(commands.at(saveAt + 1), int(Kestal::EVENT_GET_SETLIST_NUMBER));
     const QList<QByteArray> ends = bench.sentPayloads(Kestal::EVENT_SET_SETLIST_EOT);
     if (!ends.isEmpty())
@@ -258,7 +259,9 @@ void TestKestalTransfer::configurationWrittenAndReadBack()
 
     bench.kestal->transferConfiguration(config);
     QTRY_COMPARE(configChanges.count(), 6);
-    QCOMPARE(bench.ports->sentFrames().first(), QByteArray("\xF0\x41\x37" "2<1<7<3<1<<\xF7"));
+    QCOMPARE(bench.ports->sentFrames().first(),
+             QByteArray("\xF0\x41\x37"
+                        "2<1<7<3<1<<\xF7"));
     QCOMPARE(bench.sentCommands().mid(1, 5),
              QList<int>({Kestal::EVENT_GET_FW_VERSION, Kestal::EVENT_GET_SERIAL_NUMBER, Kestal::EVENT_GET_DATE_CODE,
                          Kestal::EVENT_GET_HW_VERSION, Kestal::EVENT_GET_PARAMETERS}));
@@ -322,7 +325,7 @@ void TestKestalTransfer::writeDuringReadEndsWithTheUnitsCopy()
         for (int number = 0; number < 3; ++number)
             written.append(makeSetlist(number % 2 == 0 ? 0 : 3, 4, QStringLiteral("New%1").arg(number)));
         SessionBench::whenTrue([&] { return kestal->kestalData->setlists.size() == readSoFar; },
-                 [&] { kestal->transferSetlist(written); });
+                               [&] { kestal->transferSetlist(written); });
     } else if (kind == "pads") {
         connect(kestal, &Kestal::padListChange, kestal, snapshot);
         kestal->retrievePads();
@@ -330,7 +333,7 @@ void TestKestalTransfer::writeDuringReadEndsWithTheUnitsCopy()
         for (int position = 0; position < PadCount; ++position)
             written.append(makePad(position));
         SessionBench::whenTrue([&] { return bench.sentPayloads(Kestal::EVENT_GET_BUTTON).size() >= readSoFar; },
-                 [&] { kestal->transferPads(written); });
+                               [&] { kestal->transferPads(written); });
     } else {
         connect(kestal, &Kestal::configurationChange, kestal, snapshot);
         kestal->transferConfiguration(ConfigParams {2, 1, 7, 3, true});

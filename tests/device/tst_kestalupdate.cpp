@@ -306,8 +306,8 @@ void TestKestalUpdate::refusedBeforeAnythingIsSent()
 
     startSession(deviceVersion);
     if (unit != QLatin1String("none")) {
-        const QString name = unit == QLatin1String("master") ? QStringLiteral("Kestal Master")
-                                                              : QStringLiteral("Kestal Spare");
+        const QString name =
+            unit == QLatin1String("master") ? QStringLiteral("Kestal Master") : QStringLiteral("Kestal Spare");
         bench->plug(name + QStringLiteral(" In"), name + QStringLiteral(" Out"));
         QTRY_COMPARE_WITH_TIMEOUT(bench->kestal->deviceFirmwareVersion, deviceVersion, ConnectMs);
     }

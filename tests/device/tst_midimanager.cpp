@@ -68,16 +68,15 @@ void TestMidiManager::choosesPortsByNamePriority_data()
         << QStringList {"Kestal Master In", "Kestal Spare In"} << QStringList {"Kestal Master Out", "Kestal Spare Out"}
         << 1 << 1 << "Kestal Spare";
     QTest::newRow("plain name in other case among other words")
-        << QStringList {"Midi Through", "USB kESTAL port 2"} << QStringList {"usb KESTAL port 2"} << 1 << 0
-        << "Kestal";
-    QTest::newRow("master alone") << QStringList {"Synth", "Kestal Master In"} << QStringList {"Kestal Master Out"}
-                                  << 1 << 0 << "Kestal Master";
+        << QStringList {"Midi Through", "USB kESTAL port 2"} << QStringList {"usb KESTAL port 2"} << 1 << 0 << "Kestal";
+    QTest::newRow("master alone") << QStringList {"Synth", "Kestal Master In"} << QStringList {"Kestal Master Out"} << 1
+                                  << 0 << "Kestal Master";
     // Without one name for both, the output's "Kestal Spare" and the input's
     // "Kestal" disagreed at every poll and the pair was dropped and taken again.
-    QTest::newRow("input and output named differently") << QStringList {"USB Kestal In"}
-                                                        << QStringList {"Kestal Spare Out"} << 0 << 0 << "Kestal";
-    QTest::newRow("only an input of the device") << QStringList {"Kestal Spare In"} << QStringList {"Synth"} << -1
-                                                 << -1 << "";
+    QTest::newRow("input and output named differently")
+        << QStringList {"USB Kestal In"} << QStringList {"Kestal Spare Out"} << 0 << 0 << "Kestal";
+    QTest::newRow("only an input of the device")
+        << QStringList {"Kestal Spare In"} << QStringList {"Synth"} << -1 << -1 << "";
     QTest::newRow("no device") << QStringList {"Synth"} << QStringList {"Synth"} << -1 << -1 << "";
 }
 

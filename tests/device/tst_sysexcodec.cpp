@@ -81,22 +81,25 @@ void TestSysexCodec::sentFrames_data()
 
     QTest::newRow("no payload gets filler")
         << withStart(buildInternalMessage(Kestal::EVENT_GET_SETLIST_NUMBER)) << hex("F0 41 36 55 F7");
-    QTest::newRow("setlist index 3")
-        << withStart(buildInternalMessage(Kestal::EVENT_GET_SETLISTS, 3)) << hex("F0 41 32 33 3C F7");
-    QTest::newRow("serial number 1234")
-        << withStart(buildInternalMessage(Kestal::EVENT_SET_SERIAL_NUMBER, 1234u))
-        << hex("F0 41 3A 31 32 33 34 3C F7");
+    QTest::newRow("setlist index 3") << withStart(buildInternalMessage(Kestal::EVENT_GET_SETLISTS, 3))
+                                     << hex("F0 41 32 33 3C F7");
+    QTest::newRow("serial number 1234") << withStart(buildInternalMessage(Kestal::EVENT_SET_SERIAL_NUMBER, 1234u))
+                                        << hex("F0 41 3A 31 32 33 34 3C F7");
     QTest::newRow("serial number above 2^31 travels signed")
         << withStart(buildInternalMessage(Kestal::EVENT_SET_SERIAL_NUMBER, 3000000000u))
         << QByteArray("\xF0\x41\x3A-1294967296<\xF7");
-    QTest::newRow("first ping")
-        << withStart(buildInternalMessage(Kestal::EVENT_REFLASHER_PING_KESTAL_READY, 1)) << hex("F0 41 2B 31 3C F7");
+    QTest::newRow("first ping") << withStart(buildInternalMessage(Kestal::EVENT_REFLASHER_PING_KESTAL_READY, 1))
+                                << hex("F0 41 2B 31 3C F7");
     QTest::newRow("configuration record")
         << withStart(buildInternalMessage(Kestal::EVENT_SET_PARAMETERS, encodeConfigRecord(makeConfig(2, 1, 7, 3))))
-        << QByteArray("\xF0\x41\x37" "2<1<7<3<1<<" "\xF7");
-    QTest::newRow("track record")
-        << withStart(buildInternalMessage(Kestal::EVENT_SET_SETLIST_TRACK, encodeTrackRecord(sampleTrack())))
-        << QByteArray("\xF0\x41\x2F" "C<210<120<Intro<5<<" "\xF7");
+        << QByteArray("\xF0\x41\x37"
+                      "2<1<7<3<1<<"
+                      "\xF7");
+    QTest::newRow("track record") << withStart(
+        buildInternalMessage(Kestal::EVENT_SET_SETLIST_TRACK, encodeTrackRecord(sampleTrack())))
+                                  << QByteArray("\xF0\x41\x2F"
+                                                "C<210<120<Intro<5<<"
+                                                "\xF7");
     QTest::newRow("update-mode request") << updateModeRequest() << hex("F0 41 10 55 10 55 10 F7");
 }
 
@@ -252,10 +255,9 @@ void TestSysexCodec::everyRecordByteIsBelow0x80()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("pad name")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("track key")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("track name")));
-    const QByteArray frame = frameMidiMessage(QByteArray(1, char(0xF0))
-                                              + buildInternalMessage(Kestal::EVENT_SET_BUTTON,
-                                                                     encodeButtonRecord(button, 2))
-                                              + encodeTrackRecord(entry));
+    const QByteArray frame = frameMidiMessage(
+        QByteArray(1, char(0xF0)) + buildInternalMessage(Kestal::EVENT_SET_BUTTON, encodeButtonRecord(button, 2))
+        + encodeTrackRecord(entry));
     for (int position = 1; position < frame.size() - 1; ++position)
         QVERIFY2(quint8(frame.at(position)) < 0x80, qPrintable(QString::number(position)));
 }
@@ -323,11 +325,13 @@ void TestSysexCodec::midiTextForm_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("readBack");
 
-    QTest::newRow("channel shown from 1") << midiStatusMessage{60, 0, 127, 9, 1} << "60;1;127;9;1" << "60;1;127;9;1";
-    QTest::newRow("last channel") << midiStatusMessage{0, 15, 0, 11, 0} << "0;16;0;11;0" << "0;16;0;11;0";
+    QTest::newRow("channel shown from 1") << midiStatusMessage {60, 0, 127, 9, 1} << "60;1;127;9;1"
+                                          << "60;1;127;9;1";
+    QTest::newRow("last channel") << midiStatusMessage {0, 15, 0, 11, 0} << "0;16;0;11;0"
+                                  << "0;16;0;11;0";
     // A channel the text cannot hold in 32 bits reads back as an invalid one.
-    QTest::newRow("largest number as channel")
-        << midiStatusMessage{0, 2147483647, 0, 9, 0} << "0;2147483648;0;9;0" << "0;0;0;9;0";
+    QTest::newRow("largest number as channel") << midiStatusMessage {0, 2147483647, 0, 9, 0} << "0;2147483648;0;9;0"
+                                               << "0;0;0;9;0";
 }
 
 void TestSysexCodec::midiTextForm()
@@ -344,13 +348,20 @@ void TestSysexCodec::midiTextParsing_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("parsed");
 
-    QTest::newRow("in parentheses") << "(0;16;0;11;0)" << "0;16;0;11;0";
-    QTest::newRow("custom midi menu text") << "->  CUSTOM MIDI(60;2;90;9;1)" << "60;2;90;9;1";
-    QTest::newRow("active above one") << "1;1;1;9;5" << "1;1;1;9;1";
-    QTest::newRow("missing parts stay fresh") << "60;2" << "60;2;0;0;0";
-    QTest::newRow("invalid channel") << "60;x;1;9;0" << "60;0;1;9;0";
-    QTest::newRow("empty text") << "" << "0;1;0;0;0";
-    QTest::newRow("lowest number as channel") << "0;-2147483648;0;9;0" << "0;-2147483647;0;9;0";
+    QTest::newRow("in parentheses") << "(0;16;0;11;0)"
+                                    << "0;16;0;11;0";
+    QTest::newRow("custom midi menu text") << "->  CUSTOM MIDI(60;2;90;9;1)"
+                                           << "60;2;90;9;1";
+    QTest::newRow("active above one") << "1;1;1;9;5"
+                                      << "1;1;1;9;1";
+    QTest::newRow("missing parts stay fresh") << "60;2"
+                                              << "60;2;0;0;0";
+    QTest::newRow("invalid channel") << "60;x;1;9;0"
+                                     << "60;0;1;9;0";
+    QTest::newRow("empty text") << ""
+                                << "0;1;0;0;0";
+    QTest::newRow("lowest number as channel") << "0;-2147483648;0;9;0"
+                                              << "0;-2147483647;0;9;0";
 }
 
 void TestSysexCodec::midiTextParsing()

@@ -45,8 +45,11 @@ QStringList describe(const QList<pad>& pads)
 {
     QStringList texts;
     for (const pad& button : pads) {
-        QStringList parts {button.name, QString::number(button.color), QString::number(button.short_fct),
-                           QString::number(button.double_fct), QString::number(button.long_fct),
+        QStringList parts {button.name,
+                           QString::number(button.color),
+                           QString::number(button.short_fct),
+                           QString::number(button.double_fct),
+                           QString::number(button.long_fct),
                            serializeMidiStatusMessage(button.midiInTrig)};
         for (const midiStatusMessage& message : button.midiInNote)
             parts << serializeMidiStatusMessage(message);
@@ -226,8 +229,8 @@ void TestDeviceLink::simulatorRefusesBadOptions_data()
     QTest::addColumn<QString>("error");
     QTest::newRow("delay not a number") << QStringList {"--delay", "soon"}
                                         << "error: not a delay in milliseconds: soon";
-    QTest::newRow("firmware not a number") << QStringList {"--firmware", "5.5.3"}
-                                           << "error: not a firmware version: 5.5.3";
+    QTest::newRow("firmware not a number")
+        << QStringList {"--firmware", "5.5.3"} << "error: not a firmware version: 5.5.3";
     QTest::newRow("missing data file") << QStringList {"--seed", "/nonexistent/seed.kcf"}
                                        << "error: cannot read data file /nonexistent/seed.kcf";
 }

@@ -189,8 +189,8 @@ bool TestWindowDevice::waitForUnit(int firmwareVersion)
     Kestal& session = *window->deviceSession();
     QDeadlineTimer deadline(ConnectTimeoutMs);
     while (!deadline.hasExpired()
-           && !(session.state == Kestal::SPARE && session.deviceFirmwareVersion == firmwareVersion
-                && session.isIdle() && session.kestalData->hwVersion != 0))
+           && !(session.state == Kestal::SPARE && session.deviceFirmwareVersion == firmwareVersion && session.isIdle()
+                && session.kestalData->hwVersion != 0))
         QTest::qWait(50);
     return !deadline.hasExpired();
 }
@@ -350,8 +350,7 @@ void TestWindowDevice::droppedContainerUpdatesTheUnit()
     const QString container = folder.filePath(QStringLiteral("update.kbf"));
     QVERIFY(writeContainer(container, NewVersion));
     SimulatorProcess unit;
-    unit.setEnvironmentVariable(QStringLiteral("FOLVAR_DFU_SIM_DIR"),
-                                qEnvironmentVariable("FOLVAR_DFU_SIM_DIR"));
+    unit.setEnvironmentVariable(QStringLiteral("FOLVAR_DFU_SIM_DIR"), qEnvironmentVariable("FOLVAR_DFU_SIM_DIR"));
     QVERIFY(unit.start({QStringLiteral("--spare"), QStringLiteral("--firmware"), QString::number(OldVersion)}));
     QVERIFY(unit.command(QStringLiteral("identity 250001 2509"), QStringLiteral("identity")));
     openWindow();

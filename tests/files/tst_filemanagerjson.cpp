@@ -153,14 +153,15 @@ void TestFileManagerJson::setlistRoundTrip()
     QList<setlist> imported;
     QVERIFY(m_files.importSetlistInJSON(path, imported));
 
-    QCOMPARE(describe(imported), QStringList({
-                                     "Friday R&B|3|2 tracks",
-                                     "  Intro|120|Am|215|0",
-                                     "  Ballade für dich|72|F#|6039|0",
-                                     "ABCDEFGHIJKL|2|2 tracks",
-                                     "  " + QString(40, QLatin1Char('x')) + "|123|ABC|1234|1",
-                                     "  Chorus||||2",
-                                 }));
+    QCOMPARE(describe(imported),
+             QStringList({
+                 "Friday R&B|3|2 tracks",
+                 "  Intro|120|Am|215|0",
+                 "  Ballade für dich|72|F#|6039|0",
+                 "ABCDEFGHIJKL|2|2 tracks",
+                 "  " + QString(40, QLatin1Char('x')) + "|123|ABC|1234|1",
+                 "  Chorus||||2",
+             }));
     QVERIFY(imported.at(0).tracks.at(0).extraTexts.at(0).isEmpty());
 }
 
@@ -172,9 +173,9 @@ void TestFileManagerJson::setlistImport_data()
         << QByteArray(R"({"setlists":{"setlists":[{"setlistName":"","setlistType":1},)"
                       R"({"setlistName":"Mine","setlistType":2},{"setlistType":4}]}})")
         << QStringList({"SL0|1|0 tracks", "Mine|2|0 tracks", "SL1|4|0 tracks"});
-    QTest::newRow("wrong member types")
-        << QByteArray(R"({"setlists":{"setlists":[{"setlistName":5,"setlistType":"2","tracks":{}}]}})")
-        << QStringList({"SL0|0|0 tracks"});
+    QTest::newRow("wrong member types") << QByteArray(
+        R"({"setlists":{"setlists":[{"setlistName":5,"setlistType":"2","tracks":{}}]}})")
+                                        << QStringList({"SL0|0|0 tracks"});
     QTest::newRow("type not a whole 32-bit number")
         << QByteArray(R"({"setlists":{"setlists":[{"setlistName":"A","setlistType":1.5},)"
                       R"({"setlistName":"B","setlistType":4294967296},{"setlistName":"C","setlistType":9}]}})")
@@ -225,8 +226,8 @@ void TestFileManagerJson::trackImport()
 {
     QFETCH(QByteArray, trackJson);
     QFETCH(QString, expected);
-    const QByteArray json = R"({"setlists":{"setlists":[{"setlistName":"S","setlistType":0,"tracks":[)" + trackJson
-        + "]}]}}";
+    const QByteArray json =
+        R"({"setlists":{"setlists":[{"setlistName":"S","setlistType":0,"tracks":[)" + trackJson + "]}]}}";
     QList<setlist> imported;
     QVERIFY(m_files.importSetlistInJSON(writeFile(json), imported));
     QCOMPARE(imported.size(), 1);
@@ -285,9 +286,9 @@ void TestFileManagerJson::padExportLayout()
     // The device tools read these exact keys, misspelling included.
     const QJsonObject padObject = padArray.at(0).toObject();
     QCOMPARE(padObject.keys(),
-             QStringList({"alternatve_fct", "btnIndex", "color", "double_fct", "long_fct", "long_release",
-                          "midiInNote", "midiInTrig_active", "midiInTrig_cc", "midiInTrig_channel",
-                          "midiInTrig_note", "midiInTrig_value", "name", "short_fct"}));
+             QStringList({"alternatve_fct", "btnIndex", "color", "double_fct", "long_fct", "long_release", "midiInNote",
+                          "midiInTrig_active", "midiInTrig_cc", "midiInTrig_channel", "midiInTrig_note",
+                          "midiInTrig_value", "name", "short_fct"}));
     QCOMPARE(padObject.value("alternatve_fct").toInt(-1), 0);
     QCOMPARE(padObject.value("long_release").toInt(-1), 0);
     const QJsonArray custom = padObject.value("midiInNote").toArray();
@@ -334,9 +335,9 @@ void TestFileManagerJson::padImport_data()
                       R"("midiInNote":[{"midiInNote_subIndex":1,"midiInNote_note":3,"midiInNote_cc":11}]})")
         << "|0,0,0|trig 60/1/0/9/0|notes " + defaultNote + " 3/0/0/11/0 " + defaultNote + " " + defaultNote
             + "|color 0";
-    QTest::newRow("wrong member types")
-        << QByteArray(R"({"name":5,"color":"red","short_fct":"12","midiInNote":{"midiInNote_note":1}})")
-        << "|0,0,0|trig 0/0/0/0/0|notes " + defaults + "|color 0";
+    QTest::newRow("wrong member types") << QByteArray(
+        R"({"name":5,"color":"red","short_fct":"12","midiInNote":{"midiInNote_note":1}})")
+                                        << "|0,0,0|trig 0/0/0/0/0|notes " + defaults + "|color 0";
     QTest::newRow("not an object") << QByteArray("[1,2]") << "|0,0,0|trig 0/0/0/0/0|notes " + defaults + "|color 0";
 }
 
@@ -377,8 +378,8 @@ void TestFileManagerJson::padSectionReadToOnePastAUnit()
 void TestFileManagerJson::configEncoding()
 {
     const QJsonObject dayEnabled = m_files.formatConfigToJSON(ConfigParams {3, 1, 45, 8, true});
-    QCOMPARE(dayEnabled, QJsonObject({{"displayMode", 3}, {"theme", 0}, {"brightness", 45}, {"mode", 8},
-                                      {"midiIn", 0}}));
+    QCOMPARE(dayEnabled,
+             QJsonObject({{"displayMode", 3}, {"theme", 0}, {"brightness", 45}, {"mode", 8}, {"midiIn", 0}}));
     const QJsonObject nightDisabled = m_files.formatConfigToJSON(ConfigParams {0, 0, 0, 0, false});
     QCOMPARE(nightDisabled.value("theme").toInt(), 1);
     QCOMPARE(nightDisabled.value("midiIn").toInt(), 1);
@@ -423,49 +424,71 @@ void TestFileManagerJson::configImport_data()
     // Each row starts from display 9 theme 9 brightness 9 mode 9 midiIn on.
     QTest::newRow("older file, day and input on")
         << QByteArray(R"({"displayMode":1,"theme":0,"brightness":40,"mode":3,"midiIn":0})") << true
-        << "display 1 theme 1 brightness 40 mode 3 midiIn on" << "" << "";
+        << "display 1 theme 1 brightness 40 mode 3 midiIn on"
+        << ""
+        << "";
     QTest::newRow("older file, night and input off")
         << QByteArray(R"({"displayMode":1,"theme":1,"brightness":40,"mode":3,"midiIn":1})") << true
-        << "display 1 theme 0 brightness 40 mode 3 midiIn off" << "" << "";
+        << "display 1 theme 0 brightness 40 mode 3 midiIn off"
+        << ""
+        << "";
     QTest::newRow("other numbers read as night and off")
         << QByteArray(R"({"displayMode":0,"theme":2,"brightness":0,"mode":0,"midiIn":7})") << true
-        << "display 0 theme 0 brightness 0 mode 0 midiIn off" << "" << "";
+        << "display 0 theme 0 brightness 0 mode 0 midiIn off"
+        << ""
+        << "";
     QTest::newRow("a sixth number fails but sets the fields")
         << QByteArray(R"({"displayMode":1,"theme":0,"brightness":40,"mode":3,"midiIn":1,"extra":2})") << false
-        << "display 1 theme 1 brightness 40 mode 3 midiIn off" << "" << "";
+        << "display 1 theme 1 brightness 40 mode 3 midiIn off"
+        << ""
+        << "";
     QTest::newRow("four keys and another number pass")
         << QByteArray(R"({"displayMode":1,"theme":0,"brightness":40,"other":3,"midiIn":1})") << true
-        << "display 1 theme 1 brightness 40 mode 9 midiIn off" << "" << "";
+        << "display 1 theme 1 brightness 40 mode 9 midiIn off"
+        << ""
+        << "";
     QTest::newRow("midiIn as a literal is skipped")
         << QByteArray(R"({"displayMode":1,"theme":0,"brightness":40,"mode":3,"midiIn":true})") << false
-        << "display 1 theme 1 brightness 40 mode 3 midiIn on" << "midiIn" << "";
+        << "display 1 theme 1 brightness 40 mode 3 midiIn on"
+        << "midiIn"
+        << "";
     QTest::newRow("brightness as text is skipped")
         << QByteArray(R"({"displayMode":1,"theme":0,"brightness":"40","mode":3,"midiIn":0})") << false
-        << "display 1 theme 1 brightness 9 mode 3 midiIn on" << "brightness" << "";
-    QTest::newRow("empty section") << QByteArray("{}") << false
-                                   << "display 9 theme 9 brightness 9 mode 9 midiIn on" << "" << "";
-    QTest::newRow("highest values pass")
-        << QByteArray(R"({"displayMode":4,"theme":0,"brightness":100,"mode":9,"midiIn":0})") << true
-        << "display 4 theme 1 brightness 100 mode 9 midiIn on" << "" << "";
+        << "display 1 theme 1 brightness 9 mode 3 midiIn on"
+        << "brightness"
+        << "";
+    QTest::newRow("empty section") << QByteArray("{}") << false << "display 9 theme 9 brightness 9 mode 9 midiIn on"
+                                   << ""
+                                   << "";
+    QTest::newRow("highest values pass") << QByteArray(
+        R"({"displayMode":4,"theme":0,"brightness":100,"mode":9,"midiIn":0})")
+                                         << true << "display 4 theme 1 brightness 100 mode 9 midiIn on"
+                                         << ""
+                                         << "";
     const QString refusal = QStringLiteral("Configuration not imported: \"%1\" is %2, the unit takes a whole number "
                                            "from 0 to %3");
-    QTest::newRow("negative brightness")
-        << QByteArray(R"({"displayMode":1,"theme":0,"brightness":-5,"mode":3,"midiIn":0})") << false
-        << "display 1 theme 1 brightness 9 mode 3 midiIn on" << "" << refusal.arg("brightness", "-5", "100");
+    QTest::newRow("negative brightness") << QByteArray(
+        R"({"displayMode":1,"theme":0,"brightness":-5,"mode":3,"midiIn":0})")
+                                         << false << "display 1 theme 1 brightness 9 mode 3 midiIn on"
+                                         << "" << refusal.arg("brightness", "-5", "100");
     QTest::newRow("brightness above 100")
         << QByteArray(R"({"displayMode":1,"theme":0,"brightness":101,"mode":3,"midiIn":0})") << false
-        << "display 1 theme 1 brightness 9 mode 3 midiIn on" << "" << refusal.arg("brightness", "101", "100");
+        << "display 1 theme 1 brightness 9 mode 3 midiIn on"
+        << "" << refusal.arg("brightness", "101", "100");
     QTest::newRow("fractional brightness")
         << QByteArray(R"({"displayMode":1,"theme":0,"brightness":40.5,"mode":3,"midiIn":0})") << false
-        << "display 1 theme 1 brightness 9 mode 3 midiIn on" << "" << refusal.arg("brightness", "40.5", "100");
-    QTest::newRow("display mode 5")
-        << QByteArray(R"({"displayMode":5,"theme":0,"brightness":40,"mode":3,"midiIn":0})") << false
-        << "display 9 theme 1 brightness 40 mode 3 midiIn on" << "" << refusal.arg("displayMode", "5", "4");
-    QTest::newRow("mode 10")
-        << QByteArray(R"({"displayMode":1,"theme":0,"brightness":40,"mode":10,"midiIn":0})") << false
-        << "display 1 theme 1 brightness 40 mode 9 midiIn on" << "" << refusal.arg("mode", "10", "9");
+        << "display 1 theme 1 brightness 9 mode 3 midiIn on"
+        << "" << refusal.arg("brightness", "40.5", "100");
+    QTest::newRow("display mode 5") << QByteArray(R"({"displayMode":5,"theme":0,"brightness":40,"mode":3,"midiIn":0})")
+                                    << false << "display 9 theme 1 brightness 40 mode 3 midiIn on"
+                                    << "" << refusal.arg("displayMode", "5", "4");
+    QTest::newRow("mode 10") << QByteArray(R"({"displayMode":1,"theme":0,"brightness":40,"mode":10,"midiIn":0})")
+                             << false << "display 1 theme 1 brightness 40 mode 9 midiIn on"
+                             << "" << refusal.arg("mode", "10", "9");
     QTest::newRow("section is an array") << QByteArray("[1,2,3,4,5]") << false
-                                         << "display 9 theme 9 brightness 9 mode 9 midiIn on" << "" << "";
+                                         << "display 9 theme 9 brightness 9 mode 9 midiIn on"
+                                         << ""
+                                         << "";
 }
 
 void TestFileManagerJson::configImport()
@@ -478,9 +501,9 @@ void TestFileManagerJson::configImport()
     if (!refusal.isEmpty())
         QTest::ignoreMessage(QtWarningMsg, qPrintable(refusal));
     if (!skippedKey.isEmpty()) {
-        QTest::ignoreMessage(QtDebugMsg,
-                             qPrintable(QStringLiteral("Value for key \"%1\" is not an integer and was skipped.")
-                                            .arg(skippedKey)));
+        QTest::ignoreMessage(
+            QtDebugMsg,
+            qPrintable(QStringLiteral("Value for key \"%1\" is not an integer and was skipped.").arg(skippedKey)));
     }
     ConfigParams config {9, 9, 9, 9, true};
     QCOMPARE(m_files.importConfigInJSON(writeFile(R"({"config":)" + section + "}"), config), result);

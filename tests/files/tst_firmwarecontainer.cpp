@@ -42,12 +42,12 @@ QString sha256Hex(const QByteArray& bytes)
 
 QJsonObject segmentEntry(const QJsonValue& address, int size, const QByteArray& bytes, const QString& name)
 {
-    return QJsonObject{{"address", address}, {"size", size}, {"name", name}, {"sha256", sha256Hex(bytes)}};
+    return QJsonObject {{"address", address}, {"size", size}, {"name", name}, {"sha256", sha256Hex(bytes)}};
 }
 
 QJsonObject multiManifest(const QJsonArray& segments)
 {
-    return QJsonObject{{"version", 601}, {"type", "BIN_MULTI"}, {"segments", segments}};
+    return QJsonObject {{"version", 601}, {"type", "BIN_MULTI"}, {"segments", segments}};
 }
 
 } // namespace
@@ -122,7 +122,7 @@ bool TestFirmwareContainer::unmerge(const QByteArray& bytes, FirmwarePackage& pa
 void TestFirmwareContainer::mergeThenUnmergeKeepsManifestAndBinary()
 {
     const QByteArray binary = patternBytes(5000, 3);
-    const QJsonObject manifest{{"version", 553}, {"type", "official"}, {"crc", double(calculateCRC32(binary))}};
+    const QJsonObject manifest {{"version", 553}, {"type", "official"}, {"crc", double(calculateCRC32(binary))}};
     const QByteArray text = QJsonDocument(manifest).toJson(QJsonDocument::Indented);
     const QString output = folder.filePath(QStringLiteral("out.kbf"));
 
@@ -211,8 +211,8 @@ void TestFirmwareContainer::lengthFieldPlacesManifestAndBlob()
     // which the CRC check reports on.
     const QByteArray blob = "ABCDEFGH";
     const QByteArray bytes = QByteArray::fromHex("00000005") + QByteArray("{}   ") + blob;
-    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("CRC32 mismatch: expected 0 got %1")
-                                                    .arg(calculateCRC32(blob))));
+    QTest::ignoreMessage(QtDebugMsg,
+                         qPrintable(QStringLiteral("CRC32 mismatch: expected 0 got %1").arg(calculateCRC32(blob))));
     FirmwarePackage package;
     QVERIFY(!unmerge(bytes, package));
     QCOMPARE(package.version, 0);
@@ -268,7 +268,7 @@ void TestFirmwareContainer::segmentsLieBackToBack()
     const QByteArray boot = patternBytes(16, 1);
     const QByteArray app = patternBytes(32, 2);
     const QByteArray trailing = "ignored trailing bytes";
-    const QJsonArray segments{segmentEntry("0x08000000", 16, boot, "boot"), segmentEntry(134234112, 32, app, "app")};
+    const QJsonArray segments {segmentEntry("0x08000000", 16, boot, "boot"), segmentEntry(134234112, 32, app, "app")};
 
     FirmwarePackage package;
     QVERIFY(unmerge(container(manifestText(multiManifest(segments)), boot + app + trailing), package));
@@ -344,7 +344,8 @@ void TestFirmwareContainer::invalidSegmentAddressIsRejected()
 void TestFirmwareContainer::segmentBeyondBlobIsRejected()
 {
     const QByteArray blob = patternBytes(40, 4);
-    const QJsonArray segments{segmentEntry(0, 16, blob.left(16), "first"), segmentEntry(16, 32, blob.mid(16), "second")};
+    const QJsonArray segments {segmentEntry(0, 16, blob.left(16), "first"),
+                               segmentEntry(16, 32, blob.mid(16), "second")};
 
     FirmwarePackage package;
     QTest::ignoreMessage(QtDebugMsg, "Segment 1 exceeds blob size");
@@ -357,7 +358,7 @@ void TestFirmwareContainer::negativeSegmentSizeIsRejected()
 {
     const QByteArray blob = patternBytes(40, 4);
     // -8 would step the offset back into the first segment's bytes.
-    const QJsonArray segments{segmentEntry(0, 16, blob.left(16), "first"), segmentEntry(16, -8, QByteArray(), "bad")};
+    const QJsonArray segments {segmentEntry(0, 16, blob.left(16), "first"), segmentEntry(16, -8, QByteArray(), "bad")};
 
     FirmwarePackage package;
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Segment 1 has a negative size"));
@@ -392,7 +393,7 @@ void TestFirmwareContainer::segmentDigest()
     QFETCH(bool, accepted);
 
     const QByteArray blob = patternBytes(24, 6);
-    QJsonObject entry{{"address", "0x08000000"}, {"size", size}, {"name", "app"}};
+    QJsonObject entry {{"address", "0x08000000"}, {"size", size}, {"name", "app"}};
     if (!digest.isEmpty())
         entry["sha256"] = digest;
     if (!accepted)
@@ -454,7 +455,7 @@ void TestFirmwareContainer::singleImageCrc()
     if (!accepted)
         QTest::ignoreMessage(QtDebugMsg, "CRC32 mismatch: expected 891568579 got 891568578");
     FirmwarePackage package;
-    QCOMPARE(unmerge(container(manifestText(QJsonObject{{"crc", crc}}), blob), package), accepted);
+    QCOMPARE(unmerge(container(manifestText(QJsonObject {{"crc", crc}}), blob), package), accepted);
     QCOMPARE(package.valid, accepted);
     if (accepted)
         QCOMPARE(package.segments.first().data, blob);
@@ -464,7 +465,7 @@ void TestFirmwareContainer::byteArrayFormGivesFirstSegment()
 {
     const QByteArray boot = patternBytes(16, 1);
     const QByteArray app = patternBytes(8, 2);
-    const QJsonArray segments{segmentEntry(0, 16, boot, "boot"), segmentEntry(16, 8, app, "app")};
+    const QJsonArray segments {segmentEntry(0, 16, boot, "boot"), segmentEntry(16, 8, app, "app")};
     const QString path = writeFile("multi.kbf", container(manifestText(multiManifest(segments)), boot + app));
 
     QJsonDocument manifest;

@@ -65,8 +65,9 @@ QList<PrintedWord> printedWords(const QString& boxes)
     QList<PrintedWord> words;
     for (auto it = wordPattern.globalMatch(boxes); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
-        words.append({match.captured(5), QRectF(QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()),
-                                                QPointF(match.captured(3).toDouble(), match.captured(4).toDouble()))});
+        words.append({match.captured(5),
+                      QRectF(QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()),
+                             QPointF(match.captured(3).toDouble(), match.captured(4).toDouble()))});
     }
     return words;
 }
@@ -211,12 +212,16 @@ void TestSetlistPdf::columns_data()
     QTest::addColumn<QString>("firstRow");
     QTest::newRow("Reaper, all columns") << 3 << true << true << true << "Track name BPM Key Length"
                                          << "Opening Song 128 Am 3:35";
-    QTest::newRow("Ableton, no columns") << 0 << false << false << false << "Track name" << "Opening Song";
-    QTest::newRow("Ableton, key only") << 0 << false << true << false << "Track name Key" << "Opening Song Am";
+    QTest::newRow("Ableton, no columns") << 0 << false << false << false << "Track name"
+                                         << "Opening Song";
+    QTest::newRow("Ableton, key only") << 0 << false << true << false << "Track name Key"
+                                       << "Opening Song Am";
     QTest::newRow("Ableton, BPM and length") << 0 << true << false << true << "Track name BPM Length"
                                              << "Opening Song 128 3:35";
-    QTest::newRow("Logic prints names only") << 2 << true << true << true << "Track name" << "Opening Song";
-    QTest::newRow("Midi prints names only") << 4 << true << true << true << "Track name" << "Opening Song";
+    QTest::newRow("Logic prints names only") << 2 << true << true << true << "Track name"
+                                             << "Opening Song";
+    QTest::newRow("Midi prints names only") << 4 << true << true << true << "Track name"
+                                            << "Opening Song";
 }
 
 void TestSetlistPdf::columns()
@@ -237,11 +242,16 @@ void TestSetlistPdf::lengths_data()
 {
     QTest::addColumn<QString>("length");
     QTest::addColumn<QString>("printed");
-    QTest::newRow("minutes and seconds") << "215" << "3:35";
-    QTest::newRow("under a minute") << "59" << "0:59";
-    QTest::newRow("an hour") << "3600" << "60:00";
-    QTest::newRow("empty") << "" << "0:00";
-    QTest::newRow("letters") << "abc" << "0:00";
+    QTest::newRow("minutes and seconds") << "215"
+                                         << "3:35";
+    QTest::newRow("under a minute") << "59"
+                                    << "0:59";
+    QTest::newRow("an hour") << "3600"
+                             << "60:00";
+    QTest::newRow("empty") << ""
+                           << "0:00";
+    QTest::newRow("letters") << "abc"
+                             << "0:00";
 }
 
 void TestSetlistPdf::lengths()
@@ -288,8 +298,8 @@ void TestSetlistPdf::printedSizes()
     QFETCH(int, type);
     QFETCH(bool, showColumns);
     QFETCH(QString, stem);
-    QVERIFY(!printedText(setlist {type, "Set", numberedTracks(stem, 3)}, showColumns, showColumns, showColumns)
-                 .isEmpty());
+    QVERIFY(
+        !printedText(setlist {type, "Set", numberedTracks(stem, 3)}, showColumns, showColumns, showColumns).isEmpty());
     const QList<PrintedWord> words =
         printedWords(runTool("pdftotext", {"-bbox", "-f", "1", "-l", "1", m_lastPdf, "-"}));
     const PrintedWord* heading = findWord(words, "Setlist:");
@@ -322,8 +332,7 @@ void TestSetlistPdf::pageSizeIsA2()
     printedText(setlist {0, "Set", concertTracks});
     const QString info = runTool("pdfinfo", {m_lastPdf});
     // A2 is 1190.55 x 1683.78 pt; the writer rounds to whole points.
-    const QRegularExpressionMatch size =
-        QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+) pts").match(info);
+    const QRegularExpressionMatch size = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+) pts").match(info);
     QVERIFY2(size.hasMatch(), qPrintable(info));
     QVERIFY2(qAbs(size.captured(1).toDouble() - 1190.55) < 1.0, qPrintable(info));
     QVERIFY2(qAbs(size.captured(2).toDouble() - 1683.78) < 1.0, qPrintable(info));
@@ -368,7 +377,8 @@ void TestSetlistPdf::failedWriteKeepsEarlierFile()
         QFile probe(folder.filePath(QStringLiteral("probe")));
         if (probe.open(QIODevice::WriteOnly)) {
             probe.remove();
-            QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QFile::setPermissions(folder.path(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             QSKIP("Folder permissions do not bind this user; the disk-full row covers the failed write");
         }
     }

@@ -176,8 +176,8 @@ void TestCubeProgrammerController::temporaryFileFolder()
     QFETCH(bool, cacheWritable);
     QTemporaryDir cacheHome;
     QVERIFY(cacheHome.isValid());
-    const TemporaryFoldersOverride folders(systemFolder, cacheWritable ? cacheHome.path().toLocal8Bit()
-                                                                       : QByteArray(unwritableCacheHome));
+    const TemporaryFoldersOverride folders(
+        systemFolder, cacheWritable ? cacheHome.path().toLocal8Bit() : QByteArray(unwritableCacheHome));
     if (!cacheWritable)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot write a temporary firmware")));
     QString reason;
@@ -207,7 +207,7 @@ void TestCubeProgrammerController::flashWritesSegmentsAndReportsByteProgress()
 
     // The worker reports completion too; the caller hears of it once.
     QCOMPARE(completions.count(), 1);
-    QCOMPARE(completions.first(), (QList<QVariant>{true, QString()}));
+    QCOMPARE(completions.first(), (QList<QVariant> {true, QString()}));
 
     // The stand-in reports each download in four steps of its own scale.
     QList<int> written;
@@ -215,7 +215,7 @@ void TestCubeProgrammerController::flashWritesSegmentsAndReportsByteProgress()
         written.append(arguments.at(0).toInt());
         QCOMPARE(arguments.at(1).toInt(), 4000);
     }
-    QCOMPARE(written, (QList<int>{0, 250, 500, 750, 1000, 1000, 1750, 2500, 3250, 4000}));
+    QCOMPARE(written, (QList<int> {0, 250, 500, 750, 1000, 1000, 1750, 2500, 3250, 4000}));
 
     QCOMPARE(device.flashed(FlashBaseAddress), package.segments.at(0).data);
     QCOMPARE(device.flashed(FlashBaseAddress + 1000), package.segments.at(1).data);
@@ -232,8 +232,8 @@ void TestCubeProgrammerController::phasesWithAndWithoutMassErase_data()
 {
     QTest::addColumn<bool>("massErase");
     QTest::addColumn<QStringList>("phases");
-    QTest::newRow("plain update") << false << QStringList{"Writing"};
-    QTest::newRow("full erase") << true << QStringList{"Erasing flash", "Writing"};
+    QTest::newRow("plain update") << false << QStringList {"Writing"};
+    QTest::newRow("full erase") << true << QStringList {"Erasing flash", "Writing"};
 }
 
 void TestCubeProgrammerController::phasesWithAndWithoutMassErase()
@@ -283,7 +283,7 @@ void TestCubeProgrammerController::failedStepsEndInOneFailure()
     QTest::qWait(50);
 
     QCOMPARE(completions.count(), 1);
-    QCOMPARE(completions.first(), (QList<QVariant>{false, message}));
+    QCOMPARE(completions.first(), (QList<QVariant> {false, message}));
     QCOMPARE(device.calls().contains(QStringLiteral("disconnect")), disconnects);
     QVERIFY(!device.executed());
     for (const QString& file : device.downloadedFiles())
@@ -355,7 +355,7 @@ void TestCubeProgrammerController::deviceLossIsReportedOnce()
     QTest::qWait(50);
 
     QCOMPARE(completions.count(), 1);
-    QCOMPARE(completions.first(), (QList<QVariant>{false, QStringLiteral("Device disconnected during flashing")}));
+    QCOMPARE(completions.first(), (QList<QVariant> {false, QStringLiteral("Device disconnected during flashing")}));
     QCOMPARE(removals.count(), 1);
 }
 
@@ -366,10 +366,9 @@ void TestCubeProgrammerController::ioErrorsBecomeDeviceLossOnlyWithoutProgress_d
     QTest::addColumn<QString>("message");
 
     // Two IO error lines 3.2 s apart: a loss, unless progress came in between.
-    QTest::newRow("errors keep coming") << "io_errors=2\nio_error_gap_ms=3200\ndownload_error=5\n" << false
-                                        << "Device disconnected during flashing";
-    QTest::newRow("progress in between") << "io_errors=2\nio_error_gap_ms=3200\nio_error_progress=1\n" << true
-                                         << "";
+    QTest::newRow("errors keep coming") << "io_errors=2\nio_error_gap_ms=3200\ndownload_error=5\n"
+                                        << false << "Device disconnected during flashing";
+    QTest::newRow("progress in between") << "io_errors=2\nio_error_gap_ms=3200\nio_error_progress=1\n" << true << "";
     QTest::newRow("short burst") << "io_errors=3\nio_error_gap_ms=200\n" << true << "";
 }
 
@@ -388,7 +387,7 @@ void TestCubeProgrammerController::ioErrorsBecomeDeviceLossOnlyWithoutProgress()
     QTest::qWait(50);
 
     QCOMPARE(completions.count(), 1);
-    QCOMPARE(completions.first(), (QList<QVariant>{success, message}));
+    QCOMPARE(completions.first(), (QList<QVariant> {success, message}));
 }
 
 void TestCubeProgrammerController::abortThenLateCompletion_data()
@@ -399,9 +398,9 @@ void TestCubeProgrammerController::abortThenLateCompletion_data()
 
     // The worker is not interrupted: a late failure is swallowed, a late
     // successful execute is still reported, since the device did take it.
-    QTest::newRow("late failure") << "step_ms=300\nexecute_error=4\n" << QList<bool>{false}
-                                  << "Execute failed (error 4)";
-    QTest::newRow("late success") << "step_ms=300\n" << QList<bool>{false, true} << "";
+    QTest::newRow("late failure") << "step_ms=300\nexecute_error=4\n"
+                                  << QList<bool> {false} << "Execute failed (error 4)";
+    QTest::newRow("late success") << "step_ms=300\n" << QList<bool> {false, true} << "";
 }
 
 void TestCubeProgrammerController::abortThenLateCompletion()
@@ -418,7 +417,7 @@ void TestCubeProgrammerController::abortThenLateCompletion()
     QTRY_COMPARE_WITH_TIMEOUT(phases.count(), 1, flashTimeoutMs); // the download is under way
     QVERIFY(controller->abortFlash(QStringLiteral("Stopped by test")));
     QCOMPARE(completions.count(), 1);
-    QCOMPARE(completions.first(), (QList<QVariant>{false, QStringLiteral("Stopped by test")}));
+    QCOMPARE(completions.first(), (QList<QVariant> {false, QStringLiteral("Stopped by test")}));
 
     // A new flash would be credited with the old one's late result.
     QVERIFY(controller->isWorkerBusy());
@@ -458,7 +457,7 @@ void TestCubeProgrammerController::secondFlashAndIdleAbortAreRefused()
 // simulator attach and detach the device from other threads and processes.
 void TestCubeProgrammerController::deviceListNeverShowsADeviceThatIsNotThere()
 {
-    std::atomic<bool> done{false};
+    std::atomic<bool> done {false};
     std::thread plugging([this, &done] {
         while (!done) {
             device.attach(QStringLiteral("USB2\n"));

@@ -37,16 +37,16 @@ void TestCubeProgrammerFolders::firstFolderHoldingTheLibraryWins_data()
     QTest::addColumn<QStringList>("layout");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("beside the executable") << QStringList{Beside + Library} << Beside;
-    QTest::newRow("installed folder") << QStringList{Installed + Library} << Installed;
-    QTest::newRow("both: beside wins") << QStringList{Beside + Library, Installed + Library} << Beside;
-    QTest::newRow("neither: the folder beside, for the message") << QStringList{} << Beside;
+    QTest::newRow("beside the executable") << QStringList {Beside + Library} << Beside;
+    QTest::newRow("installed folder") << QStringList {Installed + Library} << Installed;
+    QTest::newRow("both: beside wins") << QStringList {Beside + Library, Installed + Library} << Beside;
+    QTest::newRow("neither: the folder beside, for the message") << QStringList {} << Beside;
     QTest::newRow("empty folder beside is passed over")
-        << QStringList{Beside + QStringLiteral("/FlashLoader/"), Installed + Library} << Installed;
+        << QStringList {Beside + QStringLiteral("/FlashLoader/"), Installed + Library} << Installed;
     QTest::newRow("installed folder linked to the vendor's")
-        << QStringList{Vendor + Library, Installed + QStringLiteral(" -> ") + Vendor} << Installed;
+        << QStringList {Vendor + Library, Installed + QStringLiteral(" -> ") + Vendor} << Installed;
     QTest::newRow("link to a folder without the library")
-        << QStringList{Vendor + QStringLiteral("/FlashLoader/"), Installed + QStringLiteral(" -> ") + Vendor}
+        << QStringList {Vendor + QStringLiteral("/FlashLoader/"), Installed + QStringLiteral(" -> ") + Vendor}
         << Beside;
 }
 

@@ -31,9 +31,9 @@ void TestCubeProgrammerLoadFailure::wrappersFailWithoutLibrary()
 
     dfuDeviceInfo* devices = nullptr;
     char index[] = "USB1";
-    QCOMPARE(CubeProgrammerApi::getDfuDeviceList(&devices, CubeProgrammerApi::DfuProductId,
-                                                 CubeProgrammerApi::DfuVendorId),
-             -1);
+    QCOMPARE(
+        CubeProgrammerApi::getDfuDeviceList(&devices, CubeProgrammerApi::DfuProductId, CubeProgrammerApi::DfuVendorId),
+        -1);
     QCOMPARE(devices, nullptr);
     QCOMPARE(CubeProgrammerApi::connectDfuBootloader(index), -1);
     QCOMPARE(CubeProgrammerApi::massErase(nullptr), -1);

@@ -162,7 +162,7 @@ void TestDfuDetecter::launchedDetecterFollowsDeviceAndFlash()
     QCOMPARE(detecter.getState(), DFUdetecter::DFU_FLASHING);
     QTRY_COMPARE_WITH_TIMEOUT(detecter.getState(), DFUdetecter::DFU_FLASHING_COMPLETED, flashTimeoutMs);
     QCOMPARE(phases.count(), 2);
-    QCOMPARE(progress.last(), (QList<QVariant>{512, 512}));
+    QCOMPARE(progress.last(), (QList<QVariant> {512, 512}));
 
     // The started firmware has left DFU mode; a DFU device seen later, like
     // a unit restarted into DFU again, is reported as newly connected.
@@ -183,8 +183,8 @@ void TestDfuDetecter::watchdogFailsOnlyAStalledFlash_data()
     QTest::addColumn<QString>("message");
 
     // Watchdog 800 ms: a 3 s stall trips it, steady 150 ms steps do not.
-    QTest::newRow("stall") << "stall_ms=3000\nexecute_error=3\n" << DFUdetecter::DFU_FLASHING_FAILED
-                           << "Flash timed out";
+    QTest::newRow("stall") << "stall_ms=3000\nexecute_error=3\n"
+                           << DFUdetecter::DFU_FLASHING_FAILED << "Flash timed out";
     QTest::newRow("slow but steady") << "steps=12\nstep_ms=150\n" << DFUdetecter::DFU_FLASHING_COMPLETED << "";
 }
 
@@ -245,7 +245,7 @@ void TestDfuDetecter::destroyedMidFlashLetsTheWorkerFinish()
     QTRY_COMPARE_WITH_TIMEOUT(next.getState(), DFUdetecter::CONNECTED, 3000);
     next.launchUpdate(smallPackage(), false);
     QTRY_COMPARE_WITH_TIMEOUT(next.getState(), DFUdetecter::DFU_FLASHING_COMPLETED, flashTimeoutMs);
-    QCOMPARE(progress.last(), (QList<QVariant>{512, 512}));
+    QCOMPARE(progress.last(), (QList<QVariant> {512, 512}));
 }
 
 QTEST_GUILESS_MAIN(TestDfuDetecter)

@@ -118,16 +118,26 @@ void TestCatalogue::menusAndTablesAgree()
 void TestCatalogue::menusKeepTheirOrder()
 {
     const QStringList abletonMenu = {
-        "NONE", "PLAY MARKER (KESTAL)", "PLAY (SOFTWARE)", "PAUSE", "STOP", "PREV MARKER (KESTAL)",
-        "PREV MARKER (SOFTWARE)", "FAST-REWIND", "RESTART MARKER", "NEXT MARKER (KESTAL)",
-        "NEXT MARKER (SOFTWARE)", "FAST-FORWARD", "->  CUSTOM MIDI",
+        "NONE",
+        "PLAY MARKER (KESTAL)",
+        "PLAY (SOFTWARE)",
+        "PAUSE",
+        "STOP",
+        "PREV MARKER (KESTAL)",
+        "PREV MARKER (SOFTWARE)",
+        "FAST-REWIND",
+        "RESTART MARKER",
+        "NEXT MARKER (KESTAL)",
+        "NEXT MARKER (SOFTWARE)",
+        "FAST-FORWARD",
+        "->  CUSTOM MIDI",
     };
     QCOMPARE(KestalData::featureMenu(MODE_ABLETON), abletonMenu);
     QCOMPARE(KestalData::featureMenu(MODE_REAPER), abletonMenu);
 
     const QStringList transportMenu = {
-        "NONE", "SELECT MARKER", "PLAY", "PAUSE", "PREV MARKER", "FAST-REWIND", "NEXT MARKER", "FAST-FORWARD",
-        "->  CUSTOM MIDI",
+        "NONE",        "SELECT MARKER", "PLAY",         "PAUSE",           "PREV MARKER",
+        "FAST-REWIND", "NEXT MARKER",   "FAST-FORWARD", "->  CUSTOM MIDI",
     };
     QCOMPARE(KestalData::featureMenu(MODE_PROTOOLS), transportMenu);
     QCOMPARE(KestalData::featureMenu(MODE_LOGIC), transportMenu);
@@ -274,10 +284,14 @@ void TestCatalogue::textInParentheses_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("inside");
 
-    QTest::newRow("custom midi text") << "->  CUSTOM MIDI(60;1;127;9;1)" << "60;1;127;9;1";
-    QTest::newRow("no parentheses") << "PAUSE" << "PAUSE";
-    QTest::newRow("empty pair skipped") << "() (b)" << "b";
-    QTest::newRow("not balanced") << "x (a (b) c)" << "a (b";
+    QTest::newRow("custom midi text") << "->  CUSTOM MIDI(60;1;127;9;1)"
+                                      << "60;1;127;9;1";
+    QTest::newRow("no parentheses") << "PAUSE"
+                                    << "PAUSE";
+    QTest::newRow("empty pair skipped") << "() (b)"
+                                        << "b";
+    QTest::newRow("not balanced") << "x (a (b) c)"
+                                  << "a (b";
 }
 
 void TestCatalogue::textInParentheses()

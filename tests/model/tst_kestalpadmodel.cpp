@@ -177,8 +177,7 @@ void TestKestalPadModel::triggerNameAndColour()
     QCOMPARE(model.data(model.index(KestalPadModel::NameRow, 3)).toString(), QStringLiteral("P3"));
     QCOMPARE(model.data(model.index(KestalPadModel::TriggerRow, 3)).toString(), QStringLiteral("64;1;100;11;1"));
     QCOMPARE(model.data(model.index(KestalPadModel::ColorRow, 3)), QVariant(3));
-    QCOMPARE(model.data(model.index(KestalPadModel::ColorRow, 3), Qt::TextAlignmentRole).toInt(),
-             int(Qt::AlignCenter));
+    QCOMPARE(model.data(model.index(KestalPadModel::ColorRow, 3), Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
 
     QVERIFY(model.setData(model.index(KestalPadModel::TriggerRow, 3), QStringLiteral("10;16;5;9;1")));
     QCOMPARE(pads.at(3).midiInTrig.channel, 15);

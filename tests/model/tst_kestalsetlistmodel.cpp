@@ -308,8 +308,7 @@ void TestKestalSetlistModel::swapTrackListRows()
     const track& first = setlists.at(0).tracks.at(0);
     const track& second = setlists.at(0).tracks.at(1);
     QCOMPARE(QStringList({first.name, first.bpm, first.key, first.length}), QStringList({"T1", "101", "K1", "61"}));
-    QCOMPARE(QStringList({second.name, second.bpm, second.key, second.length}),
-             QStringList({"T0", "100", "K0", "60"}));
+    QCOMPARE(QStringList({second.name, second.bpm, second.key, second.length}), QStringList({"T0", "100", "K0", "60"}));
     QCOMPARE(model.data(model.index(0, 0)), QVariant(0));
     QCOMPARE(model.data(model.index(1, 0)), QVariant(1));
     // The two whole-row notifications come last.

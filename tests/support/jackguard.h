@@ -6,9 +6,9 @@
 #include <QTest>
 #include <QtGlobal>
 
-#define FOLVAR_SKIP_WITHOUT_JACK()                                                                                  \
-    do {                                                                                                           \
-        if (qEnvironmentVariableIsEmpty("JACK_DEFAULT_SERVER"))                                                    \
-            QSKIP("JACK_DEFAULT_SERVER is not set: run through scripts/run-tests.sh, which starts a private JACK " \
-                  "server");                                                                                       \
+#define FOLVAR_SKIP_WITHOUT_JACK()                                                                                     \
+    do {                                                                                                               \
+        if (qEnvironmentVariableIsEmpty("JACK_DEFAULT_SERVER"))                                                        \
+            QSKIP("JACK_DEFAULT_SERVER is not set: run through scripts/run-tests.sh, which starts a private JACK "     \
+                  "server");                                                                                           \
     } while (false)

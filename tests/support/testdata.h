@@ -9,8 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
-inline track makeTrack(const QString& name, const QString& bpm, const QString& key, const QString& length,
-                       int note = 0)
+inline track makeTrack(const QString& name, const QString& bpm, const QString& key, const QString& length, int note = 0)
 {
     track entry;
     entry.name = name;

@@ -15,8 +15,7 @@ struct KestalctlRun {
     QString err;
 
     static KestalctlRun start(const QStringList& arguments, const QString& workingFolder = QString(),
-                              int timeoutMs = 120000,
-                              const QProcessEnvironment& environment = testEnvironment())
+                              int timeoutMs = 120000, const QProcessEnvironment& environment = testEnvironment())
     {
         QProcess process;
         process.setProcessEnvironment(environment);

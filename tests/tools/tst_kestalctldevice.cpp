@@ -96,16 +96,19 @@ void TestKestalctlDevice::noMidiSystemIsOneLine()
     environment.insert(QStringLiteral("JACK_DEFAULT_SERVER"), QStringLiteral("folvar-no-such-server"));
     const KestalctlRun run = KestalctlRun::start(arguments, folder.path(), 30000, environment);
     QVERIFY2(run.exitCode == 1, qPrintable(run.describe()));
-    QCOMPARE(run.err, QStringLiteral("kestalctl: No MIDI system is available (neither ALSA nor JACK could be reached). "
-                                     "Start one, or check that this user may use it, and try again.\n"));
+    QCOMPARE(run.err,
+             QStringLiteral("kestalctl: No MIDI system is available (neither ALSA nor JACK could be reached). "
+                            "Start one, or check that this user may use it, and try again.\n"));
 }
 
 void TestKestalctlDevice::portsNamesThePair_data()
 {
     QTest::addColumn<QString>("unitOption");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("spare") << "--spare" << "Kestal (spare unit): input 0 \"Simulator Out:Kestal Spare Out\"";
-    QTest::newRow("master") << "--master" << "Kestal (master unit): input 0 \"Simulator Out:Kestal Master Out\"";
+    QTest::newRow("spare") << "--spare"
+                           << "Kestal (spare unit): input 0 \"Simulator Out:Kestal Spare Out\"";
+    QTest::newRow("master") << "--master"
+                            << "Kestal (master unit): input 0 \"Simulator Out:Kestal Master Out\"";
 }
 
 void TestKestalctlDevice::portsNamesThePair()
@@ -188,7 +191,8 @@ void TestKestalctlDevice::unitWithoutSetlists()
 
     const KestalctlRun restore = kestalctl({"restore", "no-setlists.kcf"}, 60000);
     QVERIFY2(restore.exitCode == 0, qPrintable(restore.describe()));
-    QVERIFY2(restore.err.contains("Skipping setlists: no-setlists.kcf holds no setlist."), qPrintable(restore.describe()));
+    QVERIFY2(restore.err.contains("Skipping setlists: no-setlists.kcf holds no setlist."),
+             qPrintable(restore.describe()));
     QVERIFY2(restore.out.contains("80 pads, configuration; the read-back matches."), qPrintable(restore.describe()));
 }
 
@@ -269,8 +273,7 @@ void TestKestalctlDevice::unplugDuringRestoreEndsWithAMessage()
     QProcess restore;
     restore.setWorkingDirectory(folder.path());
     restore.setProcessEnvironment(KestalctlRun::testEnvironment());
-    restore.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kestalctl"),
-                  {"restore", "to-unplug.kcf"});
+    restore.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kestalctl"), {"restore", "to-unplug.kcf"});
     QVERIFY(restore.waitForStarted());
     QByteArray progress;
     QTRY_VERIFY_WITH_TIMEOUT((progress += restore.readAllStandardError()).contains("Writing setlists..."), 20000);

@@ -133,7 +133,10 @@ void TestKestalctlFiles::verify_data()
     const QString sha = QString::fromLatin1(QCryptographicHash::hash(application, QCryptographicHash::Sha256).toHex());
     QTest::newRow("good, two segments")
         << "multi.kbf" << 0
-        << QStringList {"valid firmware container", "version 553", "type BIN_MULTI", "2 segment(s), 1300 bytes",
+        << QStringList {"valid firmware container",
+                        "version 553",
+                        "type BIN_MULTI",
+                        "2 segment(s), 1300 bytes",
                         "segment 1 \"bootloader\": address 0x08000000, 300 bytes, sha256 ",
                         "segment 2 \"application\": address 0x08010000, 1000 bytes, sha256 " + sha}
         << QString();
@@ -151,10 +154,10 @@ void TestKestalctlFiles::verify_data()
                                        "blob size";
     QTest::newRow("cut inside the manifest") << "cut-in-manifest.kbf" << 1 << QStringList()
                                              << "is not a valid firmware container: Failed to parse manifest JSON";
-    QTest::newRow("corrupted single image") << "single-corrupted.kbf" << 1 << QStringList()
-                                            << "is not a valid firmware container: CRC32 mismatch";
-    QTest::newRow("truncated single image") << "single-truncated.kbf" << 1 << QStringList()
-                                            << "is not a valid firmware container: CRC32 mismatch";
+    QTest::newRow("corrupted single image")
+        << "single-corrupted.kbf" << 1 << QStringList() << "is not a valid firmware container: CRC32 mismatch";
+    QTest::newRow("truncated single image")
+        << "single-truncated.kbf" << 1 << QStringList() << "is not a valid firmware container: CRC32 mismatch";
     QTest::newRow("missing file") << "absent.kbf" << 1 << QStringList()
                                   << "is not a valid firmware container: Failed to open merged file";
     QTest::newRow("fractional address") << "fractional-address.kbf" << 1 << QStringList()
@@ -173,8 +176,8 @@ void TestKestalctlFiles::verify()
     QFETCH(QStringList, stdoutParts);
     QFETCH(QString, stderrPart);
 
-    const KestalctlRun run = KestalctlRun::start({QStringLiteral("container"), QStringLiteral("verify"), file},
-                                                 folder.path());
+    const KestalctlRun run =
+        KestalctlRun::start({QStringLiteral("container"), QStringLiteral("verify"), file}, folder.path());
     QVERIFY2(run.exitCode == exitCode, qPrintable(run.describe()));
     for (const QString& part : stdoutParts)
         QVERIFY2(run.out.contains(part), qPrintable(part + QStringLiteral(" not in\n") + run.describe()));
@@ -188,8 +191,8 @@ void TestKestalctlFiles::mergeThenSplitRebuildsTheContainer()
 {
     writeFile(QStringLiteral("parts.bin"), bootloader + application);
     writeFile(QStringLiteral("parts.json"), QJsonDocument(multiSegmentManifest(bootloader, application)).toJson());
-    const KestalctlRun merged = KestalctlRun::start(
-        {"container", "merge", "parts.bin", "parts.json", "merged.kbf"}, folder.path());
+    const KestalctlRun merged =
+        KestalctlRun::start({"container", "merge", "parts.bin", "parts.json", "merged.kbf"}, folder.path());
     QVERIFY2(merged.exitCode == 0, qPrintable(merged.describe()));
     QVERIFY(merged.out.contains("merged.kbf: valid firmware container"));
 
@@ -218,15 +221,15 @@ void TestKestalctlFiles::mergeKeepsNoContainerTheManifestDoesNotDescribe()
 {
     writeFile(QStringLiteral("kept.kbf"), QByteArrayLiteral("earlier container"));
     writeFile(QStringLiteral("other.bin"), bootloader);
-    const KestalctlRun fresh = KestalctlRun::start({"container", "merge", "other.bin", "app.json", "never.kbf"},
-                                                   folder.path());
+    const KestalctlRun fresh =
+        KestalctlRun::start({"container", "merge", "other.bin", "app.json", "never.kbf"}, folder.path());
     QVERIFY2(fresh.exitCode == 1, qPrintable(fresh.describe()));
     QVERIFY(fresh.err.contains("never.kbf was not written: the manifest app.json does not describe the binary "
                                "other.bin: CRC32 mismatch"));
     QVERIFY(!QFile::exists(path("never.kbf")));
 
-    const KestalctlRun forced = KestalctlRun::start(
-        {"container", "merge", "other.bin", "app.json", "kept.kbf", "--force"}, folder.path());
+    const KestalctlRun forced =
+        KestalctlRun::start({"container", "merge", "other.bin", "app.json", "kept.kbf", "--force"}, folder.path());
     QVERIFY2(forced.exitCode == 1, qPrintable(forced.describe()));
     QFile kept(path("kept.kbf"));
     QVERIFY(kept.open(QIODevice::ReadOnly));
@@ -331,8 +334,8 @@ void TestKestalctlFiles::restoreRefusesFileBeforeTouchingTheUnit_data()
     QTest::newRow("pads asked, none there") << "setlists-only.kcf" << QStringList {"--pads"}
                                             << "setlists-only.kcf holds no complete set of 80 pads (found 0). "
                                                "Nothing was written to the unit.";
-    QTest::newRow("percent sign in the file name") << "show%3.kcf" << QStringList {"--pads"}
-                                                   << "show%3.kcf holds no complete set of 80 pads (found 0).";
+    QTest::newRow("percent sign in the file name")
+        << "show%3.kcf" << QStringList {"--pads"} << "show%3.kcf holds no complete set of 80 pads (found 0).";
     QTest::newRow("79 pads") << "79-pads.kcf" << QStringList {"--pads"}
                              << "holds no complete set of 80 pads (found 79)";
     QTest::newRow("configuration with four values") << "four-keys.kcf" << QStringList {"--setlists", "--config"}
@@ -364,18 +367,18 @@ void TestKestalctlFiles::usageErrors_data()
     QTest::newRow("no command") << QStringList() << "No command given.";
     QTest::newRow("unknown command") << QStringList {"frobnicate"} << "Unknown command \"frobnicate\".";
     QTest::newRow("group without command") << QStringList {"container"} << "needs one of: verify, merge, split.";
-    QTest::newRow("unknown container command") << QStringList {"container", "check", "a.kbf"}
-                                               << "Unknown container command \"check\"";
+    QTest::newRow("unknown container command")
+        << QStringList {"container", "check", "a.kbf"} << "Unknown container command \"check\"";
     QTest::newRow("missing operand") << QStringList {"container", "merge", "a.bin", "a.json"}
                                      << "Usage: kestalctl container merge BINARY MANIFEST OUT.kbf [--force]";
     QTest::newRow("extra operand") << QStringList {"container", "verify", "a.kbf", "b.kbf"}
                                    << "Too many arguments: \"b.kbf\".";
     QTest::newRow("unknown option") << QStringList {"backup", "a.kcf", "--all"} << "Unknown option \"--all\".";
-    QTest::newRow("option of another command") << QStringList {"container", "verify", "a.kbf", "--force"}
-                                               << "Unknown option \"--force\".";
+    QTest::newRow("option of another command")
+        << QStringList {"container", "verify", "a.kbf", "--force"} << "Unknown option \"--force\".";
     QTest::newRow("serial not a number") << QStringList {"identity", "12x"} << "SERIAL must be a whole number";
-    QTest::newRow("serial above 32 bits") << QStringList {"identity", "4294967296"}
-                                          << "SERIAL must be a whole number from 0 to 4294967295";
+    QTest::newRow("serial above 32 bits")
+        << QStringList {"identity", "4294967296"} << "SERIAL must be a whole number from 0 to 4294967295";
     QTest::newRow("negative serial") << QStringList {"identity", "--", "-1"} << "SERIAL must be a whole number";
     QTest::newRow("date code in hex") << QStringList {"identity", "41", "0x10"} << "DATECODE must be a whole number";
 }

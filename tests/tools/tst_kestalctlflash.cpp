@@ -53,17 +53,16 @@ void TestKestalctlFlash::init()
 
 void TestKestalctlFlash::flash_data()
 {
-    QTest::addColumn<QStringList>("unit");  // kestal-sim's options; none: no unit
-    QTest::addColumn<QString>("faults");    // for the stand-in programmer library
-    QTest::addColumn<int>("imageVersion");  // what the flashed unit reports; 0: not a container
+    QTest::addColumn<QStringList>("unit"); // kestal-sim's options; none: no unit
+    QTest::addColumn<QString>("faults");   // for the stand-in programmer library
+    QTest::addColumn<int>("imageVersion"); // what the flashed unit reports; 0: not a container
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QString>("result");
 
     const QStringList spare {"--spare", "--firmware", "552"};
-    QTest::newRow("spare unit updated")
-        << spare << QString() << NewVersion << 0 << QStringList {"5012/5012 bytes (100%)"}
-        << "Kestal updated: firmware 553.";
+    QTest::newRow("spare unit updated") << spare << QString() << NewVersion << 0
+                                        << QStringList {"5012/5012 bytes (100%)"} << "Kestal updated: firmware 553.";
     QTest::newRow("master unit refused")
         << QStringList {"--master"} << QString() << NewVersion << 1
         << QStringList {"kestalctl: No Kestal is connected. Connect it over USB-B and try again."} << QString();
@@ -73,12 +72,11 @@ void TestKestalctlFlash::flash_data()
                         "recommended configuration on our website. Resume your Kestal operation by plugging "
                         "out/in the USB"}
         << QString();
-    QTest::newRow("not a container")
-        << QStringList() << QString() << 0 << 1 << QStringList {"is not a valid firmware container"} << QString();
+    QTest::newRow("not a container") << QStringList() << QString() << 0 << 1
+                                     << QStringList {"is not a valid firmware container"} << QString();
     QTest::newRow("unit back with another version")
         << spare << QString() << 554 << 1
-        << QStringList {"kestalctl: The Kestal came back with firmware 554, but the container holds 553."}
-        << QString();
+        << QStringList {"kestalctl: The Kestal came back with firmware 554, but the container holds 553."} << QString();
     // The stand-in stalls after its first progress report; the watchdog gives
     // the flash up, but the programmer goes on writing.
     const QString stillWriting = QStringLiteral("Flash timed out. The programmer is still writing; waiting up to "
@@ -90,8 +88,7 @@ void TestKestalctlFlash::flash_data()
         << "Kestal updated: firmware 553.";
     QTest::newRow("watchdog abort, programmer still busy")
         << spare << QStringLiteral("stall_ms=%1").arg(WatchdogMs * 4) << NewVersion << 1
-        << QStringList {stillWriting, "The Kestal may still be in DFU mode: run \"kestalctl flash "}
-        << QString();
+        << QStringList {stillWriting, "The Kestal may still be in DFU mode: run \"kestalctl flash "} << QString();
 }
 
 void TestKestalctlFlash::flash()

@@ -64,9 +64,12 @@ void TestDialogs::setlistDialogForm_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("type");
 
-    QTest::newRow("new setlist") << 0 << false << "" << "Ableton";
-    QTest::newRow("proposed name") << 1 << false << "SL03" << "Ableton";
-    QTest::newRow("editing a reaper setlist") << 2 << true << "ENCORE" << "Reaper";
+    QTest::newRow("new setlist") << 0 << false << ""
+                                 << "Ableton";
+    QTest::newRow("proposed name") << 1 << false << "SL03"
+                                   << "Ableton";
+    QTest::newRow("editing a reaper setlist") << 2 << true << "ENCORE"
+                                              << "Reaper";
 }
 
 void TestDialogs::setlistDialogForm()
@@ -149,10 +152,14 @@ void TestDialogs::sentNameInTooltip_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("sent"); // empty: sent unchanged
 
-    QTest::newRow("plain") << "MAIN SET" << "";
-    QTest::newRow("accent") << "CAFÉ" << "CAFE";
-    QTest::newRow("separator") << "A<B" << "AB";
-    QTest::newRow("no ASCII form") << "♪ SONG" << " SONG";
+    QTest::newRow("plain") << "MAIN SET"
+                           << "";
+    QTest::newRow("accent") << "CAFÉ"
+                            << "CAFE";
+    QTest::newRow("separator") << "A<B"
+                               << "AB";
+    QTest::newRow("no ASCII form") << "♪ SONG"
+                                   << " SONG";
 }
 
 void TestDialogs::sentNameInTooltip()

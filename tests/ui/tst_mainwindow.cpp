@@ -86,10 +86,7 @@ struct WindowBench {
     }
 
     // The unit is on the ports, and its configuration, pads and setlists have been read.
-    bool firstReadDone() const
-    {
-        return data()->hwVersion != 0 && session()->copyComplete() && session()->isIdle();
-    }
+    bool firstReadDone() const { return data()->hwVersion != 0 && session()->copyComplete() && session()->isIdle(); }
 
     // Sets the session state as the session would, and redraws.
     void showState(int state)
@@ -402,8 +399,9 @@ void TestMainWindow::modeTabResetsTheBankTab()
     auto* modes = bench->find<QTabWidget>("tabWidget_pad");
     auto* banks = bench->find<QTabWidget>("tabWidget_pad_2");
     banks->setCurrentIndex(3);
-    QCOMPARE(bench->find<QTableView>("tableView_pads")->model()->data(
-                 bench->find<QTableView>("tableView_pads")->model()->index(KestalPadModel::NameRow, 0)),
+    QCOMPARE(bench->find<QTableView>("tableView_pads")
+                 ->model()
+                 ->data(bench->find<QTableView>("tableView_pads")->model()->index(KestalPadModel::NameRow, 0)),
              QVariant(QStringLiteral("P12")));
 
     modes->setCurrentIndex(1);

@@ -120,8 +120,8 @@ void TestPadEditing::functionMenuPerMode()
     PadFixture fixture;
     fixture.delegate.mode = mode;
     for (int row = KestalPadModel::ShortFunctionRow; row <= KestalPadModel::LongFunctionRow; ++row) {
-        auto* combo = qobject_cast<QComboBox*>(
-            fixture.delegate.createEditor(&fixture.parent, {}, fixture.model.index(row, 0)));
+        auto* combo =
+            qobject_cast<QComboBox*>(fixture.delegate.createEditor(&fixture.parent, {}, fixture.model.index(row, 0)));
         QVERIFY(combo);
         QStringList items;
         for (int i = 0; i < combo->count(); ++i)
@@ -170,8 +170,8 @@ void TestPadEditing::functionIsWritten_data()
     QTest::newRow("plain function") << "PAUSE" << -1 << 146 << "PAUSE";
     QTest::newRow("custom midi accepted") << CustomMidiFunctionName << int(QDialog::Accepted) << CustomMidiFunctionId
                                           << CustomMidiFunctionName + QStringLiteral("(60;1;100;11;1)");
-    QTest::newRow("custom midi cancelled") << CustomMidiFunctionName << int(QDialog::Rejected) << NoneFunctionId
-                                           << "NONE";
+    QTest::newRow("custom midi cancelled")
+        << CustomMidiFunctionName << int(QDialog::Rejected) << NoneFunctionId << "NONE";
 }
 
 void TestPadEditing::functionIsWritten()

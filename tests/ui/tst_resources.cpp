@@ -65,7 +65,8 @@ void TestResources::bitmaps()
     QFETCH(int, minimumHeight);
     const QImage image(path);
     QVERIFY2(!image.isNull(), qPrintable(path));
-    QVERIFY2(image.height() >= minimumHeight, qPrintable(QStringLiteral("%1 is %2 px high").arg(path).arg(image.height())));
+    QVERIFY2(image.height() >= minimumHeight,
+             qPrintable(QStringLiteral("%1 is %2 px high").arg(path).arg(image.height())));
     QVERIFY(image.hasAlphaChannel());
 }
 

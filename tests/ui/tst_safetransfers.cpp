@@ -85,11 +85,11 @@ void TestSafeTransfers::transferIsVerified_data()
     QTest::addColumn<int>("listedLines");
 
     QTest::newRow("matches") << "" << 0 << "" << 0;
-    QTest::newRow("accented setlist name") << QStringLiteral("Café") << 0
-                                           << QStringLiteral("setlist 1 name: sent &quot;Café&quot;") << 1;
+    QTest::newRow("accented setlist name")
+        << QStringLiteral("Café") << 0 << QStringLiteral("setlist 1 name: sent &quot;Café&quot;") << 1;
     // One difference per track name and one for the setlist's: 20 listed, the rest counted.
-    QTest::newRow("more differences than a box lists") << QStringLiteral("Fête") << 25
-                                                       << QStringLiteral("<br>and 6 more<br>") << 20;
+    QTest::newRow("more differences than a box lists")
+        << QStringLiteral("Fête") << 25 << QStringLiteral("<br>and 6 more<br>") << 20;
 }
 
 // The caption follows the transfer and the button waits for its end; then the

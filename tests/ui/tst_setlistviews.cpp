@@ -32,8 +32,8 @@ struct SetlistFixture {
 
 void moveMouseTo(HoverButtonTableView& view, QPoint position)
 {
-    QMouseEvent move(QEvent::MouseMove, position, view.viewport()->mapToGlobal(position), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, position, view.viewport()->mapToGlobal(position), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(view.viewport(), &move);
 }
 
@@ -174,9 +174,12 @@ void TestSetlistViews::lengthShowsMinutesAndSeconds_data()
     QTest::addColumn<QString>("seconds");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("605") << "605" << "10:05";
-    QTest::newRow("empty") << "" << "00:00";
-    QTest::newRow("largest") << "6039" << "100:39";
+    QTest::newRow("605") << "605"
+                         << "10:05";
+    QTest::newRow("empty") << ""
+                           << "00:00";
+    QTest::newRow("largest") << "6039"
+                             << "100:39";
 }
 
 void TestSetlistViews::lengthShowsMinutesAndSeconds()

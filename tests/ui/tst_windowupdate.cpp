@@ -50,8 +50,8 @@ bool writeContainer(const QString& path, int version)
 bool writeContainerWithBadDigest(const QString& path)
 {
     const QByteArray image = markedImage(700);
-    const QJsonObject segment {{"address", "0x08000000"}, {"size", image.size()}, {"name", "app"},
-                               {"sha256", QString(64, QLatin1Char('0'))}};
+    const QJsonObject segment {
+        {"address", "0x08000000"}, {"size", image.size()}, {"name", "app"}, {"sha256", QString(64, QLatin1Char('0'))}};
     const QJsonObject manifest {{"version", 700}, {"type", "BIN_MULTI"}, {"segments", QJsonArray {segment}}};
     const QByteArray text = QJsonDocument(manifest).toJson(QJsonDocument::Compact);
     QByteArray length(4, '\0');
@@ -148,14 +148,30 @@ void TestWindowUpdate::drops_data()
     QTest::addColumn<QString>("jsonLabel");
     QTest::addColumn<bool>("serviceUnlocked");
 
-    QTest::newRow("kbf") << QStringList {"fw.kbf"} << "fw.kbf" << "fw.kbf" << "" << "" << false;
-    QTest::newRow("KBF in capitals") << QStringList {"FW.KBF"} << "" << "" << "" << "" << false;
-    QTest::newRow("bin, service page locked") << QStringList {"fw.bin"} << "" << "" << "fw.bin" << "" << false;
-    QTest::newRow("bin after maint.access")
-        << QStringList {"maint.access", "fw.bin"} << "fw.bin" << "" << "fw.bin" << "" << true;
-    QTest::newRow("bin before maint.access, one drop")
-        << QStringList {"fw.bin+maint.access"} << "" << "" << "fw.bin" << "" << true;
-    QTest::newRow("manifest") << QStringList {"manifest.json"} << "" << "" << "" << "manifest.json" << false;
+    QTest::newRow("kbf") << QStringList {"fw.kbf"} << "fw.kbf"
+                         << "fw.kbf"
+                         << ""
+                         << "" << false;
+    QTest::newRow("KBF in capitals") << QStringList {"FW.KBF"} << ""
+                                     << ""
+                                     << ""
+                                     << "" << false;
+    QTest::newRow("bin, service page locked") << QStringList {"fw.bin"} << ""
+                                              << ""
+                                              << "fw.bin"
+                                              << "" << false;
+    QTest::newRow("bin after maint.access") << QStringList {"maint.access", "fw.bin"} << "fw.bin"
+                                            << ""
+                                            << "fw.bin"
+                                            << "" << true;
+    QTest::newRow("bin before maint.access, one drop") << QStringList {"fw.bin+maint.access"} << ""
+                                                       << ""
+                                                       << "fw.bin"
+                                                       << "" << true;
+    QTest::newRow("manifest") << QStringList {"manifest.json"} << ""
+                              << ""
+                              << ""
+                              << "manifest.json" << false;
 }
 
 void TestWindowUpdate::drops()
@@ -326,20 +342,19 @@ void TestWindowUpdate::driverPrompt_data()
     const QString asked = QStringLiteral("Driver required");
     const QList<int> yes {QMessageBox::Yes};
     QTest::newRow("declined, then installed")
-        << true << package << QList<int> {QMessageBox::No, QMessageBox::Yes} << int(WinDriverInstaller::Installed)
-        << 3 << QStringList {asked, asked, "Driver installed"} << 1;
-    QTest::newRow("installed, reboot needed") << true << package << yes
-                                              << int(WinDriverInstaller::InstalledRebootRequired) << 2
-                                              << QStringList {asked, "Driver installed"} << 1;
-    QTest::newRow("cancelled: asked again") << true << package << QList<int> {QMessageBox::Yes, QMessageBox::No}
-                                            << int(WinDriverInstaller::Cancelled) << 2
-                                            << QStringList {asked, asked} << 1;
+        << true << package << QList<int> {QMessageBox::No, QMessageBox::Yes} << int(WinDriverInstaller::Installed) << 3
+        << QStringList {asked, asked, "Driver installed"} << 1;
+    QTest::newRow("installed, reboot needed")
+        << true << package << yes << int(WinDriverInstaller::InstalledRebootRequired) << 2
+        << QStringList {asked, "Driver installed"} << 1;
+    QTest::newRow("cancelled: asked again")
+        << true << package << QList<int> {QMessageBox::Yes, QMessageBox::No} << int(WinDriverInstaller::Cancelled) << 2
+        << QStringList {asked, asked} << 1;
     QTest::newRow("failed: not asked again") << true << package << yes << int(WinDriverInstaller::Failed) << 2
                                              << QStringList {asked, "Driver installation failed"} << 1;
     QTest::newRow("package missing on install") << true << package << yes << int(WinDriverInstaller::PackageMissing)
                                                 << 2 << QStringList {asked, "Driver installation failed"} << 1;
-    QTest::newRow("no bundled package") << true << "" << QList<int>() << 0 << 2 << QStringList {"Driver missing"}
-                                        << 0;
+    QTest::newRow("no bundled package") << true << "" << QList<int>() << 0 << 2 << QStringList {"Driver missing"} << 0;
     QTest::newRow("not Windows") << false << package << QList<int>() << 0 << 2 << QStringList() << 0;
 }
 

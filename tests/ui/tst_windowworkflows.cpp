@@ -150,17 +150,16 @@ void TestWindowWorkflows::setlistRules_data()
     const QList<bool> all(12, true);
     QList<bool> firstTwoOff = all;
     firstTwoOff[0] = firstTwoOff[1] = false;
-    QTest::newRow("replace keeps nine") << 3 << 12 << all << true << false
-                                        << namesOf(makeSetlists("I", 9));
+    QTest::newRow("replace keeps nine") << 3 << 12 << all << true << false << namesOf(makeSetlists("I", 9));
     QTest::newRow("replace skips unchecked")
         << 3 << 12 << firstTwoOff << true << false << namesOf(makeSetlists("I", 11).mid(2));
     QTest::newRow("append onto five") << 5 << 12 << all << true << true
                                       << namesOf(makeSetlists("P", 5) + makeSetlists("I", 4));
-    QTest::newRow("append nothing checked") << 5 << 12 << QList<bool>(12, false) << true << true
-                                            << namesOf(makeSetlists("P", 5));
+    QTest::newRow("append nothing checked")
+        << 5 << 12 << QList<bool>(12, false) << true << true << namesOf(makeSetlists("P", 5));
     QTest::newRow("replace nothing checked") << 5 << 12 << QList<bool>(12, false) << true << false << QStringList();
-    QTest::newRow("export selection ignores present") << 5 << 3 << all << false << true
-                                                      << namesOf(makeSetlists("I", 3));
+    QTest::newRow("export selection ignores present")
+        << 5 << 3 << all << false << true << namesOf(makeSetlists("I", 3));
 }
 
 void TestWindowWorkflows::setlistRules()
@@ -171,8 +170,8 @@ void TestWindowWorkflows::setlistRules()
     QFETCH(bool, importMode);
     QFETCH(bool, accepted);
     QFETCH(QStringList, expected);
-    const QList<setlist> result = selectedSetlists(makeSetlists("P", present), makeSetlists("I", offered), checked,
-                                                   importMode, accepted);
+    const QList<setlist> result =
+        selectedSetlists(makeSetlists("P", present), makeSetlists("I", offered), checked, importMode, accepted);
     QCOMPARE(namesOf(result), expected);
 }
 
@@ -223,8 +222,7 @@ void TestWindowWorkflows::setlistDialogResults_data()
     QTest::newRow("cancelled") << 3 << 0 << QStringList {"S1", "S2", "S3"};
     QTest::newRow("deleted") << 3 << SetlistDialogDelete << QStringList {"S1", "S3"};
     QTest::newRow("only one deleted") << 1 << SetlistDialogDelete << QStringList();
-    QTest::newRow("duplicated with eight") << 8 << SetlistDialogDuplicate
-                                           << (namesOf(makeSetlists("S", 8)) << "S2");
+    QTest::newRow("duplicated with eight") << 8 << SetlistDialogDuplicate << (namesOf(makeSetlists("S", 8)) << "S2");
     QTest::newRow("duplicated with nine") << 9 << SetlistDialogDuplicate << namesOf(makeSetlists("S", 9));
 }
 
@@ -269,9 +267,8 @@ void TestWindowWorkflows::importSetlistSelection_data()
 
     const QStringList present5 = namesOf(makeSetlists("P", 5));
     QTest::newRow("12 replace") << 0 << QStringList() << "Replace" << namesOf(makeSetlists("I", 9));
-    QTest::newRow("12 replace, two unchecked")
-        << 3 << QStringList {"I1", "I5"} << "Replace"
-        << QStringList {"I2", "I3", "I4", "I6", "I7", "I8", "I9", "I10", "I11"};
+    QTest::newRow("12 replace, two unchecked") << 3 << QStringList {"I1", "I5"} << "Replace"
+                                               << QStringList {"I2", "I3", "I4", "I6", "I7", "I8", "I9", "I10", "I11"};
     QTest::newRow("12 append onto 5") << 5 << QStringList() << "Append" << (present5 + namesOf(makeSetlists("I", 4)));
     QTest::newRow("escape is replace") << 5 << QStringList() << "Escape" << namesOf(makeSetlists("I", 9));
     QTest::newRow("replace, none checked") << 5 << namesOf(makeSetlists("I", 12)) << "Replace" << QStringList();
@@ -297,8 +294,7 @@ void TestWindowWorkflows::importSetlistSelection()
             QTest::keyClick(&dialog, Qt::Key_Escape);
             return dialog.result();
         }
-        return answerWith(answer == QLatin1String("Append") ? QDialog::Accepted : QDialog::Rejected,
-                          unchecked)(dialog);
+        return answerWith(answer == QLatin1String("Append") ? QDialog::Accepted : QDialog::Rejected, unchecked)(dialog);
     };
     importFile(path);
 

@@ -51,19 +51,19 @@ public:
     std::unique_ptr<MainWindow> window;
 
     QList<ShownBox> boxes;
-    QStringList dialogs;            // every dialog that was not a message box, by key
-    QMap<QString, Answer> answers;  // by key
-    QStringList fileAnswers;        // taken in order; a dialog with none left is cancelled
-    QStringList fileCaptions;       // every file dialog's caption
+    QStringList dialogs;           // every dialog that was not a message box, by key
+    QMap<QString, Answer> answers; // by key
+    QStringList fileAnswers;       // taken in order; a dialog with none left is cancelled
+    QStringList fileCaptions;      // every file dialog's caption
 
     WindowBench()
     {
         DialogRunner::setRunner([this](QDialog& dialog) { return answer(dialog); });
-        FileDialogRunner::setRunner([this](FileDialogRunner::Kind, const QString& caption, const QString&,
-                                           const QString&) {
-            fileCaptions.append(caption);
-            return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
-        });
+        FileDialogRunner::setRunner(
+            [this](FileDialogRunner::Kind, const QString& caption, const QString&, const QString&) {
+                fileCaptions.append(caption);
+                return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+            });
         auto backend = std::make_unique<SimulatedPortBackend>(&device);
         ports = backend.get();
         window = std::make_unique<MainWindow>(std::move(backend));
@@ -82,10 +82,7 @@ public:
     WindowBench(const WindowBench&) = delete;
     WindowBench& operator=(const WindowBench&) = delete;
 
-    void plug()
-    {
-        ports->setPortNames({QStringLiteral("Kestal Spare In")}, {QStringLiteral("Kestal Spare Out")});
-    }
+    void plug() { ports->setPortNames({QStringLiteral("Kestal Spare In")}, {QStringLiteral("Kestal Spare Out")}); }
 
     Kestal& session() const { return *window->deviceSession(); }
     // The backups the window saved, oldest first.

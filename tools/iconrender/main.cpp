@@ -87,8 +87,8 @@ bool writeIco(const QString& master, const QString& out, const QList<int>& sizes
     quint32 offset = 6 + 16 * images.size();
     for (int i = 0; i < images.size(); ++i) {
         const quint8 side = sizes.at(i) >= 256 ? 0 : quint8(sizes.at(i));
-        stream << side << side << quint8(0) << quint8(0) << quint16(1) << quint16(32)
-               << quint32(images.at(i).size()) << offset;
+        stream << side << side << quint8(0) << quint8(0) << quint16(1) << quint16(32) << quint32(images.at(i).size())
+               << offset;
         offset += images.at(i).size();
     }
     for (const QByteArray& image : images)

@@ -85,7 +85,6 @@ int BackupCommand::run(const CommandArguments& arguments)
     Console::printResult(QStringLiteral("Backed up the Kestal (%1) to %2: configuration, %3 pads, %4 setlists "
                                         "with %5 tracks.")
                              .arg(link.unitDescription(), path, QString::number(data.pads.size()),
-                                  QString::number(data.setlists.size()),
-                                  QString::number(trackCount(data.setlists))));
+                                  QString::number(data.setlists.size()), QString::number(trackCount(data.setlists))));
     return ExitSuccess;
 }

@@ -28,8 +28,8 @@ QString hex32(quint32 value)
 QString segmentLine(int index, const FirmwareSegment& segment, bool multiSegment)
 {
     const QString digest = multiSegment
-        ? QStringLiteral("sha256 %1").arg(QString::fromLatin1(
-              QCryptographicHash::hash(segment.data, QCryptographicHash::Sha256).toHex()))
+        ? QStringLiteral("sha256 %1")
+              .arg(QString::fromLatin1(QCryptographicHash::hash(segment.data, QCryptographicHash::Sha256).toHex()))
         : QStringLiteral("crc32 %1").arg(hex32(calculateCRC32(segment.data)));
     const QString name = segment.name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(segment.name);
     return QStringLiteral("  segment %1%2: address %3, %4 bytes, %5")
@@ -68,8 +68,7 @@ bool writeWhole(const QString& path, const QByteArray& bytes)
 
 // Both halves are written beside their targets before either is moved into
 // place: a failure on the way leaves the earlier pair, or none, as it was.
-bool writePair(const QString& firstPath, const QByteArray& first, const QString& secondPath,
-               const QByteArray& second)
+bool writePair(const QString& firstPath, const QByteArray& first, const QString& secondPath, const QByteArray& second)
 {
     QSaveFile firstFile(firstPath);
     QSaveFile secondFile(secondPath);
@@ -92,8 +91,8 @@ bool moveIntoPlace(const QString& finished, const QString& target)
 {
     QFile draft(finished);
     if (!draft.open(QIODevice::ReadOnly)) {
-        Console::printError(QStringLiteral("Cannot read back the container just built (%1): %2.")
-                                .arg(finished, draft.errorString()));
+        Console::printError(
+            QStringLiteral("Cannot read back the container just built (%1): %2.").arg(finished, draft.errorString()));
         return false;
     }
     return writeWhole(target, draft.readAll());
@@ -207,8 +206,8 @@ int ContainerCommand::split(const CommandArguments& arguments)
     if (arguments.refuseToReplace({manifestPath, binaryPath}))
         return ExitFailure;
     if (!folder.mkpath(QStringLiteral("."))) {
-        Console::printError(QStringLiteral("Cannot create the folder %1. Check its parent's permissions.")
-                                .arg(folder.path()));
+        Console::printError(
+            QStringLiteral("Cannot create the folder %1. Check its parent's permissions.").arg(folder.path()));
         return ExitFailure;
     }
     // Half a pair would be merged into a container that no longer matches.

@@ -17,6 +17,5 @@ public:
     static QString summary(const QString& path, const FirmwarePackage& package);
 
     // Reads and checks the container; the reason tells why it is not valid.
-    static bool readContainer(const QString& path, FirmwarePackage& package, QString& manifestText,
-                              QString& reason);
+    static bool readContainer(const QString& path, FirmwarePackage& package, QString& manifestText, QString& reason);
 };

@@ -43,8 +43,8 @@ bool DeviceLink::connectUnit(std::unique_ptr<MidiPortBackend> ports)
     kestal = new Kestal(std::move(ports), this);
     connect(kestal->midiManager(), &MidiManager::midiMessageReceived, this, &DeviceLink::noteMessageReceived);
     connect(kestal, &Kestal::writeDropped, this, [](const QString& what) {
-        Console::printError(QStringLiteral("Writing the %1 did not complete: the Kestal may hold only part of it.")
-                                .arg(what));
+        Console::printError(
+            QStringLiteral("Writing the %1 did not complete: the Kestal may hold only part of it.").arg(what));
     });
 
     QEventLoop loop;

@@ -104,8 +104,7 @@ bool backUpUnit(Kestal& kestal)
     Console::printProgress(QStringLiteral("Reading the unit for its backup..."));
     kestal.retrievePads();
     kestal.retrieveSetlists();
-    if (!waitUntil([&kestal] { return kestal.copyComplete() || !onMidi(kestal); }, BackupReadMs)
-        || !onMidi(kestal)) {
+    if (!waitUntil([&kestal] { return kestal.copyComplete() || !onMidi(kestal); }, BackupReadMs) || !onMidi(kestal)) {
         Console::printError(BackupCommand::noBackupText(QStringLiteral("it could not be read completely. Retry")));
         return false;
     }

@@ -49,8 +49,8 @@ bool RestoreCommand::readSections(const QString& path, Sections& sections)
 // for by name must be there.
 bool RestoreCommand::chooseSections(const CommandArguments& arguments, Sections& sections)
 {
-    const bool anyNamed = arguments.hasFlag(SetlistsFlag) || arguments.hasFlag(PadsFlag)
-        || arguments.hasFlag(ConfigFlag);
+    const bool anyNamed =
+        arguments.hasFlag(SetlistsFlag) || arguments.hasFlag(PadsFlag) || arguments.hasFlag(ConfigFlag);
     const QString path = arguments.operand(0);
     struct Choice {
         QString flag;
@@ -186,7 +186,8 @@ int RestoreCommand::run(const CommandArguments& arguments)
     // so that the read-backs below follow the writes.
     if (!link.connectUnit() || !link.readConfiguration())
         return ExitFailure;
-    if (!arguments.hasFlag(NoBackupFlag) && !BackupCommand::saveBeforeChange(link, UnitBackup::Occasion::BeforeTransfer))
+    if (!arguments.hasFlag(NoBackupFlag)
+        && !BackupCommand::saveBeforeChange(link, UnitBackup::Occasion::BeforeTransfer))
         return ExitFailure;
     ReadBackCheck check;
     QStringList restored;

@@ -11,9 +11,9 @@
 #include "midimanager.h"
 #include "midinotedialog.h"
 #include "setlistdialog.h"
-#include "stylesheet.h"
 #include "simulatedkestal.h"
 #include "simulatedportbackend.h"
+#include "stylesheet.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -21,8 +21,8 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMessageBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -54,7 +54,10 @@ void settle()
 
 class Shooter {
 public:
-    explicit Shooter(const QDir& folder) : m_folder(folder) {}
+    explicit Shooter(const QDir& folder)
+        : m_folder(folder)
+    {
+    }
 
     void save(QWidget& widget, const QString& name)
     {
@@ -96,8 +99,8 @@ QString makeContainer(const QTemporaryDir& folder, int version)
     QFile manifest(manifestPath);
     const QJsonObject manifestObject {{QStringLiteral("version"), version},
                                       {QStringLiteral("crc"), qint64(calculateCRC32(image))}};
-    if (!binary.open(QIODevice::WriteOnly) || binary.write(image) != image.size() || !manifest.open(QIODevice::WriteOnly)
-        || manifest.write(QJsonDocument(manifestObject).toJson()) < 0)
+    if (!binary.open(QIODevice::WriteOnly) || binary.write(image) != image.size()
+        || !manifest.open(QIODevice::WriteOnly) || manifest.write(QJsonDocument(manifestObject).toJson()) < 0)
         return {};
     binary.close();
     manifest.close();
@@ -138,8 +141,9 @@ void shootDialogs(Shooter& shooter, const KestalData& data, QWidget* parent)
     shooter.save(setlistDialog, QStringLiteral("dialog-setlist"));
     setlistDialog.close();
 
-    CheckListDialog transferDialog(QStringLiteral("Select information to transfer"),
-                                   {{QStringLiteral("Setlists")}, {QStringLiteral("Pads")}, {QStringLiteral("Config")}});
+    CheckListDialog transferDialog(
+        QStringLiteral("Select information to transfer"),
+        {{QStringLiteral("Setlists")}, {QStringLiteral("Pads")}, {QStringLiteral("Config")}});
     transferDialog.show();
     shooter.save(transferDialog, QStringLiteral("dialog-transfer"));
     transferDialog.close();

@@ -61,7 +61,8 @@ int main(int argc, char** argv)
     parser.process(application);
 
     SimulatedKestal device;
-    SimulatorPorts ports(&device, parser.isSet(master) ? QStringLiteral("Kestal Master") : QStringLiteral("Kestal Spare"));
+    SimulatorPorts ports(&device,
+                         parser.isSet(master) ? QStringLiteral("Kestal Master") : QStringLiteral("Kestal Spare"));
     SimulatorConsole console(&device, &ports);
     QObject::connect(&console, &SimulatorConsole::quitRequested, &application, &QCoreApplication::quit);
 

@@ -50,9 +50,9 @@ public:
     void receiveMidiIn();
 
     // Faults on request.
-    void failNextEcho();              // the answers to the next command are swallowed
-    void setSilent(bool silent);      // answer nothing at all
-    void sendMalformedNextAnswer();   // the next answer is cut to a frame the program drops
+    void failNextEcho();            // the answers to the next command are swallowed
+    void setSilent(bool silent);    // answer nothing at all
+    void sendMalformedNextAnswer(); // the next answer is cut to a frame the program drops
     void setAnswerDelay(int milliseconds);
     // The answers to the command that follows the next `commandsBefore` ones leave this late.
     void holdBackAnswers(int commandsBefore, int milliseconds);

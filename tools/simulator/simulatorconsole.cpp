@@ -14,7 +14,7 @@ namespace {
 
 bool inputIsPipe()
 {
-    struct stat status {};
+    struct stat status { };
     return ::fstat(STDIN_FILENO, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
 }
 

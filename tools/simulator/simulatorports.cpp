@@ -31,7 +31,8 @@ bool SimulatorPorts::plug(QString& error)
     QPointer<SimulatedKestal> receiver(device);
     candidate->setMessageHandler([receiver](const QByteArray& frame) {
         QMetaObject::invokeMethod(
-            receiver, [receiver, frame] {
+            receiver,
+            [receiver, frame] {
                 if (receiver)
                     receiver->receive(frame);
             },

@@ -22,9 +22,9 @@ bool XvfbServer::start(QString& error)
 {
     // -displayfd: the server chooses a free display and writes its number
     // once it accepts connections.
-    m_process.start(Program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                              QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp")});
+    m_process.start(Program,
+                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                     QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!m_process.waitForStarted()) {
         error = QStringLiteral("Xvfb did not start: ") + m_process.errorString();
         return false;
@@ -32,7 +32,8 @@ bool XvfbServer::start(QString& error)
     QDeadlineTimer deadline(StartLimitMs);
     while (!m_process.canReadLine()) {
         if (deadline.hasExpired() || m_process.state() != QProcess::Running) {
-            error = QStringLiteral("Xvfb gave no display number: ") + QString::fromLocal8Bit(m_process.readAllStandardError());
+            error = QStringLiteral("Xvfb gave no display number: ")
+                + QString::fromLocal8Bit(m_process.readAllStandardError());
             stop();
             return false;
         }
