@@ -69,14 +69,18 @@ struct Bench {
         session->processQueue();
     }
 
+    // The idle ping, as the session's ping timer sends it (a private slot).
+    void pingTimeout() { QMetaObject::invokeMethod(session.get(), "onPingTimeout", Qt::DirectConnection); }
+
     void event(quint8 which)
     {
         switch (which % 6) {
         case 0:
-            session->onPingTimeout();
+            pingTimeout();
             break;
         case 1:
-            session->onExpectedMessageTimeout();
+            // The session's own timer slot, private: reached by name as its timer reaches it.
+            QMetaObject::invokeMethod(session.get(), "onExpectedMessageTimeout", Qt::DirectConnection);
             break;
         case 2:
             replug(false);
@@ -106,7 +110,7 @@ QByteArray answerFrame(quint8 command, const QByteArray& payload)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Bench bench;
-    bench.session->onPingTimeout();
+    bench.pingTimeout();
     bench.session->processQueue();
     size_t position = 0;
     while (position + 2 <= size) {
