@@ -1,5 +1,6 @@
 #include "benchchild.h"
 
+#include "eventloopwait.h"
 #include "fontloader.h"
 #include "kestal.h"
 #include "kestaldata.h"
@@ -11,7 +12,6 @@
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -31,21 +31,10 @@ namespace {
 constexpr int UpdateRounds = 300;
 constexpr int EditRounds = 100;
 
-bool waitFor(const std::function<bool()>& condition, int milliseconds)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 bool showAndWaitExposed(QWidget& widget)
 {
     widget.show();
-    return waitFor([&widget] { return widget.windowHandle() && widget.windowHandle()->isExposed(); }, 10000);
+    return processEventsUntil([&widget] { return widget.windowHandle() && widget.windowHandle()->isExposed(); }, 10000);
 }
 
 int printExposed(QWidget& widget)
@@ -208,7 +197,8 @@ int measureLoaded()
     unit.seedDemo();
     ports->setPortNames({QStringLiteral("Kestal Spare In")}, {QStringLiteral("Kestal Spare Out")});
     KestalData* data = session->kestalData;
-    if (!waitFor([&] { return data->setlists.size() == 10 && data->hwVersion != 0 && session->isIdle(); }, 60000))
+    if (!processEventsUntil([&] { return data->setlists.size() == 10 && data->hwVersion != 0 && session->isIdle(); },
+                            60000))
         return 1;
     session->setPingInterval(3600 * 1000);
     click(window, "push_switchToKestal");

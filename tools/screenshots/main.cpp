@@ -3,6 +3,7 @@
 // Run it on the offscreen platform (QT_QPA_PLATFORM=offscreen).
 #include "checklistdialog.h"
 #include "dialogrunner.h"
+#include "eventloopwait.h"
 #include "filemanager.h"
 #include "fontloader.h"
 #include "kestal.h"
@@ -17,7 +18,6 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,20 +31,12 @@
 
 namespace {
 
+// How long the tool waits for the simulated unit or a transfer.
+constexpr int WaitLimitMs = 20000;
+
 constexpr int UpdatePage = 1;
 constexpr int DebugPage = 5;
 constexpr int HomePage = 0;
-
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 void settle()
 {
@@ -122,11 +114,11 @@ bool shootTransfer(Shooter& shooter, MainWindow& window, SimulatedKestal& unit)
     // Slow enough to be caught half-way.
     unit.setAnswerDelay(2);
     click(window, "push_transfer");
-    const bool halfWay = waitFor([&] { return transferPercent(window) >= 50; });
+    const bool halfWay = processEventsUntil([&] { return transferPercent(window) >= 50; }, WaitLimitMs);
     if (halfWay)
         shooter.save(window, QStringLiteral("transfer-progress"));
     unit.setAnswerDelay(0);
-    const bool ended = waitFor([&] { return !window.transferRunning(); });
+    const bool ended = processEventsUntil([&] { return !window.transferRunning(); }, WaitLimitMs);
     DialogRunner::setRunner({});
     if (!halfWay || !ended)
         return false;
@@ -187,9 +179,12 @@ int main(int argc, char** argv)
     shooter.save(window, QStringLiteral("update-disconnected"));
 
     ports->setPortNames({QStringLiteral("Kestal Spare In")}, {QStringLiteral("Kestal Spare Out")});
-    const bool loaded = waitFor([&] {
-        return session->kestalData->setlists.size() == 10 && session->kestalData->hwVersion != 0 && session->isIdle();
-    });
+    const bool loaded = processEventsUntil(
+        [&] {
+            return session->kestalData->setlists.size() == 10 && session->kestalData->hwVersion != 0
+                && session->isIdle();
+        },
+        WaitLimitMs);
     if (!loaded) {
         QTextStream(stderr) << "the simulated unit was not read in time" << Qt::endl;
         return 1;
