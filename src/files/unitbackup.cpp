@@ -1,11 +1,11 @@
 #include "unitbackup.h"
 
+#include "datafolder.h"
 #include "filemanager.h"
 #include "logcategories.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace {
 
@@ -15,10 +15,7 @@ const QString BackupPattern = QStringLiteral("*-before-*.kcf");
 
 QString UnitBackup::defaultFolder()
 {
-    // Spelled out: the window renames the application for its settings, and
-    // kestalctl has names of its own, yet both keep their backups here.
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/Folvar Controllers/Folvar Configurator/backups");
+    return programDataFolder() + QStringLiteral("/backups");
 }
 
 QString UnitBackup::fileName(const QDateTime& when, quint32 serialNumber, Occasion occasion)

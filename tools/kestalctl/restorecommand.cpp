@@ -5,13 +5,10 @@
 #include "console.h"
 #include "devicelink.h"
 #include "exitcode.h"
-#include "filemanager.h"
 #include "kestal.h"
 #include "kestaldata.h"
 #include "readbackcheck.h"
 #include "unitbackup.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <functional>
@@ -32,16 +29,11 @@ QString writingText(const QString& label, int echoed, int total)
 
 bool RestoreCommand::readSections(const QString& path, Sections& sections)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Console::printError(QStringLiteral("Cannot read %1: %2.").arg(path, file.errorString()));
+    QString error;
+    if (!DataFileSections::read(path, sections, &error)) {
+        Console::printError(QStringLiteral("Cannot read %1: %2.").arg(path, error));
         return false;
     }
-    file.close();
-    FileManager files;
-    sections.hasSetlists = files.importSetlistInJSON(path, sections.setlists) && !sections.setlists.isEmpty();
-    sections.hasPads = files.importPadsInJSON(path, sections.pads) && sections.pads.size() == PadCount;
-    sections.hasConfig = files.importConfigInJSON(path, sections.config);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "configparams.h"
+#include "datafilesections.h"
 #include "pad.h"
 #include "setlist.h"
 
@@ -20,16 +21,7 @@ public:
     static int run(const CommandArguments& arguments);
 
 private:
-    // The sections of the file, by the window's rules: setlists when at least
-    // one, pads when exactly 80, the configuration when all five values are there.
-    struct Sections {
-        bool hasSetlists = false;
-        bool hasPads = false;
-        bool hasConfig = false;
-        QList<setlist> setlists;
-        QList<pad> pads;
-        ConfigParams config;
-    };
+    using Sections = DataFileSections;
 
     static bool readSections(const QString& path, Sections& sections);
     static bool chooseSections(const CommandArguments& arguments, Sections& sections);
