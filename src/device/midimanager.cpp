@@ -6,6 +6,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 MidiManager::MidiManager(QList<QString> acceptedNames, QObject* parent)
     : MidiManager(std::move(acceptedNames), std::make_unique<RtMidiPortBackend>(), parent)
 {
@@ -57,6 +59,7 @@ void MidiManager::portListChange()
     if (inPorts != previousInPorts || outPorts != previousOutPorts) {
         bannedInPorts.clear();
         bannedOutPorts.clear();
+        m_openError.clear();
         qCInfo(catMidi) << "Midi port list changed";
     }
     if (connected) {
@@ -205,9 +208,30 @@ void MidiManager::connectToDevice()
         emit midiConnectionStatusChanged();
         return;
     }
+    m_openError = error;
     bannedInPorts.insert(inPortIndex);
     bannedOutPorts.insert(outPortIndex);
     connexionStatus = PORTS_CLOSED_SOME_BANNED;
+}
+
+QStringList MidiManager::bannedPortNames() const
+{
+    const auto namesOf = [](const QSet<int>& indices, const QStringList& ports) {
+        QList<int> sorted(indices.cbegin(), indices.cend());
+        std::sort(sorted.begin(), sorted.end());
+        QStringList names;
+        for (const int index : std::as_const(sorted)) {
+            if (index >= 0 && index < ports.size())
+                names.append(ports.at(index));
+        }
+        return names;
+    };
+    return namesOf(bannedInPorts, inPorts) + namesOf(bannedOutPorts, outPorts);
+}
+
+QString MidiManager::portListError() const
+{
+    return m_reportedInError.isEmpty() ? m_reportedOutError : m_reportedInError;
 }
 
 void MidiManager::disconnectFromDevice()

@@ -59,6 +59,18 @@ public:
     bool inputPortName(int index, QString& name, QString& error) const;
     bool outputPortName(int index, QString& name, QString& error) const;
 
+    // What the last poll saw, for telling why no unit is found.
+    QStringList inputPortNames() const { return inPorts; }
+    QStringList outputPortNames() const { return outPorts; }
+    // The names of the ports that failed to open, banned until the port list changes.
+    QStringList bannedPortNames() const;
+    // The MIDI system's words for the last failed opening; empty once the bans are lifted.
+    QString openError() const { return m_openError; }
+    // Why the ports could not be listed at the last poll; empty when they could.
+    QString portListError() const;
+    // The MIDI API the ports come through ("alsa", "jack"); empty when none started.
+    QString apiName() const { return backend->apiName(); }
+
     // For tests; the default is MidiPollIntervalMs.
     void setPollInterval(int milliseconds);
 
@@ -102,6 +114,7 @@ private:
     QString m_openedOutName;
     QString m_reportedInError;
     QString m_reportedOutError;
+    QString m_openError;
     std::unique_ptr<QTimer> pollTimer;
     int connexionStatus = PORTS_CLOSED;
 };

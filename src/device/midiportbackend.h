@@ -24,4 +24,7 @@ public:
     // Set before the input port opens: the handler is not guarded against a
     // message arriving on the MIDI thread while it is replaced.
     virtual void setMessageHandler(MessageHandler handler) = 0;
+    // The MIDI API behind the ports, for the user ("alsa", "jack"); empty when
+    // none started or the ports are not the system's.
+    virtual QString apiName() const { return QString(); }
 };

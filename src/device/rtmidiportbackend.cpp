@@ -240,17 +240,33 @@ bool RtMidiPortBackend::reachesMidiSystem() const
 {
     if (!isUsable())
         return false;
-#ifdef FOLVAR_HAVE_JACK
     // RtMidi's JACK objects connect lazily and list no port without a server.
-    if (d->in->getCurrentApi() == RtMidi::UNIX_JACK) {
-        jack_status_t status {};
-        jack_client_t* probe = jack_client_open("folvar-probe", JackNoStartServer, &status);
-        if (!probe)
-            return false;
-        jack_client_close(probe);
-    }
-#endif
+    return d->in->getCurrentApi() != RtMidi::UNIX_JACK || jackServerRunning();
+}
+
+QStringList RtMidiPortBackend::compiledApiNames()
+{
+    std::vector<RtMidi::Api> apis;
+    RtMidi::getCompiledApi(apis);
+    QStringList names;
+    for (RtMidi::Api api : apis)
+        names.append(QString::fromStdString(RtMidi::getApiName(api)));
+    return names;
+}
+
+bool RtMidiPortBackend::jackServerRunning()
+{
+#ifdef FOLVAR_HAVE_JACK
+    routeLibraryMessages();
+    jack_status_t status {};
+    jack_client_t* probe = jack_client_open("folvar-probe", JackNoStartServer, &status);
+    if (!probe)
+        return false;
+    jack_client_close(probe);
     return true;
+#else
+    return false;
+#endif
 }
 
 QString RtMidiPortBackend::apiName() const

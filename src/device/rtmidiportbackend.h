@@ -2,6 +2,8 @@
 
 #include "midiportbackend.h"
 
+#include <QStringList>
+
 #include <memory>
 
 // MidiPortBackend on RtMidi. The default API is tried first; when it cannot
@@ -21,7 +23,11 @@ public:
     bool isUsable() const;
     // Whether the MIDI system answers now (a JACK server runs, for JACK).
     bool reachesMidiSystem() const;
-    QString apiName() const;
+    QString apiName() const override;
+    // The MIDI APIs this RtMidi was built with ("alsa", "jack").
+    static QStringList compiledApiNames();
+    // Whether a JACK server answers; never starts one.
+    static bool jackServerRunning();
 
     bool portCount(Direction direction, int& count, QString& error) override;
     bool portName(Direction direction, int index, QString& name, QString& error) override;
