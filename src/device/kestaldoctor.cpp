@@ -28,7 +28,7 @@ const QStringList UdevRuleFolders = {QStringLiteral("/etc/udev/rules.d"), QStrin
                                      QStringLiteral("/usr/lib/udev/rules.d"), QStringLiteral("/lib/udev/rules.d")};
 
 const QString InstallRule = QStringLiteral(
-    "Install the folvar-configurator package, or copy %1 from the program's packaging/linux folder to "
+    "Install the folvar-configurator package, or copy %1 (in the source's packaging/linux folder) to "
     "/etc/udev/rules.d/ and run \"sudo udevadm control --reload\"")
                                 .arg(QLatin1String(KestalDoctor::RuleFileName));
 
@@ -249,7 +249,7 @@ void KestalDoctor::diagnoseUsb(const Facts& facts, QList<Finding>& findings)
     }
 }
 
-QStringList KestalDoctor::report(const Facts& facts, const QList<Finding>& findings)
+QStringList KestalDoctor::report(const Facts& facts, const QList<Finding>& findings, const QString& unitLine)
 {
     QStringList lines;
     lines.append(QStringLiteral("MIDI system:"));
@@ -282,7 +282,9 @@ QStringList KestalDoctor::report(const Facts& facts, const QList<Finding>& findi
         lines.append(QStringLiteral("  udev rule %1: %2")
                          .arg(QLatin1String(RuleFileName), yesNo(facts.dfuRuleInstalled, "installed", "not installed")));
     }
-    lines.append(QStringLiteral("Kestal: %1").arg(yesNo(facts.unitConnected, "found", "not found")));
+    const bool named = facts.unitConnected && !unitLine.isEmpty();
+    lines.append(QStringLiteral("Kestal: %1")
+                     .arg(named ? unitLine : yesNo(facts.unitConnected, "found", "not found")));
     if (findings.isEmpty()) {
         lines.append(QStringLiteral("Nothing stands in the way."));
         return lines;

@@ -50,8 +50,10 @@ public:
     static QList<Finding> diagnose(const Facts& facts);
 
     // The facts, then the causes with their fixes: what "kestalctl doctor"
-    // prints and the window's "Details" box shows.
-    static QStringList report(const Facts& facts, const QList<Finding>& findings);
+    // prints and the window's "Details" box shows. The unit line (see
+    // unitNamingLine) names a connected unit.
+    static QStringList report(const Facts& facts, const QList<Finding>& findings,
+                              const QString& unitLine = QString());
     // The home page's short line under the status while no unit is connected.
     static QString causeLine(const QList<Finding>& findings);
     // The home page's line for a connected unit: "Master unit, serial number

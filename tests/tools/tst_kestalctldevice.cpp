@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int LongRunTimeoutMs = 180000;
@@ -38,6 +40,8 @@ private slots:
     void noMidiSystemIsOneLine();
     void portsNamesThePair_data();
     void portsNamesThePair();
+    void doctor_data();
+    void doctor();
     void backupThenRestoreLosesNothing();
     void unitWithoutSetlists();
     void restoreReportsWhatTheUnitChanged();
@@ -121,6 +125,51 @@ void TestKestalctlDevice::portsNamesThePair()
     const KestalctlRun run = kestalctl({"ports"});
     QVERIFY2(run.exitCode == 0, qPrintable(run.describe()));
     QVERIFY2(run.out.contains(expected), qPrintable(run.describe()));
+}
+
+void TestKestalctlDevice::doctor_data()
+{
+    QTest::addColumn<QString>("unitOption"); // empty: no unit
+    QTest::addColumn<bool>("jackServer");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("with the unit") << "--master" << true << 0
+                                   << QStringList {"  JACK server: running", "Kestal: Master unit, firmware ",
+                                                   "Nothing stands in the way."};
+    QTest::newRow("without it") << "" << true << 1
+                                << QStringList {"Kestal: not found", "  1. No Kestal is on the MIDI ports.",
+                                                "     Fix: Check that the Kestal is switched on"};
+    QTest::newRow("without a JACK server")
+        << "" << false << 1
+        << QStringList {"  JACK server: not running", "  MIDI API in use: jack",
+                        "  1. No MIDI system is running: no ALSA sequencer and no JACK server."};
+}
+
+// The doctor's findings go to standard output whether or not a unit is found.
+void TestKestalctlDevice::doctor()
+{
+    QFETCH(QString, unitOption);
+    QFETCH(bool, jackServer);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, lines);
+    if (QFile::exists(QStringLiteral("/dev/snd/seq")))
+        QSKIP("This machine has an ALSA sequencer; the cases are written for JACK alone");
+
+    SimulatorProcess unit;
+    if (!unitOption.isEmpty())
+        QVERIFY(unit.start({unitOption}));
+    QProcessEnvironment environment = KestalctlRun::testEnvironment();
+    if (!jackServer)
+        environment.insert(QStringLiteral("JACK_DEFAULT_SERVER"), QStringLiteral("folvar-no-such-server"));
+    const KestalctlRun run = KestalctlRun::start({"doctor"}, folder.path(), 60000, environment);
+    QVERIFY2(run.exitCode == exitCode, qPrintable(run.describe()));
+    const QStringList out = run.out.split(QLatin1Char('\n'));
+    for (const QString& line : std::as_const(lines)) {
+        const bool present = std::any_of(out.cbegin(), out.cend(), [&line](const QString& printed) {
+            return printed.startsWith(line);
+        });
+        QVERIFY2(present, qPrintable(line + QStringLiteral("\n") + run.describe()));
+    }
 }
 
 // The whole of a full unit goes to a file, from the file to a unit that held

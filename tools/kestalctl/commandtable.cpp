@@ -2,6 +2,7 @@
 
 #include "backupcommand.h"
 #include "containercommand.h"
+#include "doctorcommand.h"
 #include "flashcommand.h"
 #include "identitycommand.h"
 #include "portscommand.h"
@@ -20,6 +21,13 @@ QList<CommandEntry> commandTable()
          {},
          QStringLiteral("list the MIDI ports and the pair taken as a Kestal"),
          &PortsCommand::run},
+        {{QStringLiteral("doctor")},
+         QString(),
+         0,
+         0,
+         {},
+         QStringLiteral("look for a Kestal; when none is found, say why and what to do"),
+         &DoctorCommand::run},
         {{QStringLiteral("backup")},
          QStringLiteral("FILE.kcf"),
          1,

@@ -40,6 +40,24 @@ bool DeviceLink::connectUnit()
 
 bool DeviceLink::connectUnit(std::unique_ptr<MidiPortBackend> ports)
 {
+    searchUnit(std::move(ports));
+    if (kestal->state == Kestal::DFU) {
+        Console::printError(QString::fromLatin1(UnitInDfuModeMessage));
+        return false;
+    }
+    if (!unitPresent(*kestal)) {
+        // Ports that failed to open are banned by the port manager: someone else holds them.
+        const bool busy = kestal->midiManager()->status() == MidiManager::PORTS_CLOSED_SOME_BANNED;
+        Console::printError(QString::fromLatin1(busy ? UnitBusyMessage : NoUnitMessage));
+        return false;
+    }
+    Console::printNote(QStringLiteral("Kestal found on %1 (%2 unit).")
+                           .arg(kestal->portName, unitKind(kestal->state == Kestal::MASTER)));
+    return true;
+}
+
+bool DeviceLink::searchUnit(std::unique_ptr<MidiPortBackend> ports)
+{
     kestal = new Kestal(std::move(ports), this);
     connect(kestal->midiManager(), &MidiManager::midiMessageReceived, this, &DeviceLink::noteMessageReceived);
     connect(kestal, &Kestal::writeDropped, this, [](const QString& what) {
@@ -57,19 +75,7 @@ bool DeviceLink::connectUnit(std::unique_ptr<MidiPortBackend> ports)
     });
     giveUp.start(UnitSearchMs);
     loop.exec();
-    if (kestal->state == Kestal::DFU) {
-        Console::printError(QString::fromLatin1(UnitInDfuModeMessage));
-        return false;
-    }
-    if (!unitPresent(*kestal)) {
-        // Ports that failed to open are banned by the port manager: someone else holds them.
-        const bool busy = kestal->midiManager()->status() == MidiManager::PORTS_CLOSED_SOME_BANNED;
-        Console::printError(QString::fromLatin1(busy ? UnitBusyMessage : NoUnitMessage));
-        return false;
-    }
-    Console::printNote(QStringLiteral("Kestal found on %1 (%2 unit).")
-                           .arg(kestal->portName, unitKind(kestal->state == Kestal::MASTER)));
-    return true;
+    return unitPresent(*kestal);
 }
 
 // Only answers to the work in hand count: the session pings an idle unit every

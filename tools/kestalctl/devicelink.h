@@ -37,6 +37,9 @@ public:
     bool connectUnit();
     // The same on the given ports instead of the system's.
     bool connectUnit(std::unique_ptr<MidiPortBackend> ports);
+    // Waits for a unit on the ports as connectUnit does, and prints nothing;
+    // session() then tells what was found.
+    bool searchUnit(std::unique_ptr<MidiPortBackend> ports);
     // Runs until the session has sent every queued command and received every
     // answer. The progress function is called on every check meanwhile. False,
     // with the message printed, when the unit stops answering or goes away.
