@@ -27,10 +27,10 @@ const QStringList UdevRuleFolders = {QStringLiteral("/etc/udev/rules.d"), QStrin
                                      QStringLiteral("/usr/local/lib/udev/rules.d"),
                                      QStringLiteral("/usr/lib/udev/rules.d"), QStringLiteral("/lib/udev/rules.d")};
 
-const QString InstallRule = QStringLiteral(
-    "Install the folvar-configurator package, or copy %1 (in the source's packaging/linux folder) to "
-    "/etc/udev/rules.d/ and run \"sudo udevadm control --reload\"")
-                                .arg(QLatin1String(KestalDoctor::RuleFileName));
+const QString InstallRule =
+    QStringLiteral("Install the folvar-configurator package, or copy %1 (in the source's packaging/linux folder) to "
+                   "/etc/udev/rules.d/ and run \"sudo udevadm control --reload\"")
+        .arg(QLatin1String(KestalDoctor::RuleFileName));
 
 bool mayReadAndWrite(const QString& path)
 {
@@ -122,9 +122,10 @@ void KestalDoctor::gatherUsb(Facts& facts)
         if (readSysfsValue(device, QStringLiteral("idVendor")) != DfuVendor
             || readSysfsValue(device, QStringLiteral("idProduct")).toLower() != DfuProduct)
             continue;
-        const QString node = QStringLiteral("/dev/bus/usb/%1/%2")
-                                 .arg(readSysfsValue(device, QStringLiteral("busnum")).toInt(), 3, 10, QLatin1Char('0'))
-                                 .arg(readSysfsValue(device, QStringLiteral("devnum")).toInt(), 3, 10, QLatin1Char('0'));
+        const QString node =
+            QStringLiteral("/dev/bus/usb/%1/%2")
+                .arg(readSysfsValue(device, QStringLiteral("busnum")).toInt(), 3, 10, QLatin1Char('0'))
+                .arg(readSysfsValue(device, QStringLiteral("devnum")).toInt(), 3, 10, QLatin1Char('0'));
         facts.dfuDevicePresent = true;
         facts.dfuDeviceAccessible = facts.dfuDeviceAccessible || mayReadAndWrite(node);
     }
@@ -256,13 +257,14 @@ QStringList KestalDoctor::report(const Facts& facts, const QList<Finding>& findi
     if (facts.platform == Platform::Linux) {
         lines.append(QStringLiteral("  ALSA sequencer (/dev/snd/seq): %1")
                          .arg(!facts.alsaSequencerPresent ? QStringLiteral("missing")
-                                  : facts.alsaSequencerUsable ? QStringLiteral("present")
-                                                              : QStringLiteral("present, but this user may not use it")));
+                                  : facts.alsaSequencerUsable
+                                  ? QStringLiteral("present")
+                                  : QStringLiteral("present, but this user may not use it")));
         lines.append(QStringLiteral("  JACK server: %1").arg(yesNo(facts.jackServerRunning, "running", "not running")));
     }
     lines.append(QStringLiteral("  MIDI APIs built in: %1").arg(listed(facts.compiledApis)));
-    lines.append(QStringLiteral("  MIDI API in use: %1").arg(facts.apiInUse.isEmpty() ? QStringLiteral("none")
-                                                                                   : facts.apiInUse));
+    lines.append(QStringLiteral("  MIDI API in use: %1")
+                     .arg(facts.apiInUse.isEmpty() ? QStringLiteral("none") : facts.apiInUse));
     lines.append(QStringLiteral("MIDI ports:"));
     lines.append(QStringLiteral("  Inputs: %1").arg(listed(facts.inputPorts)));
     lines.append(QStringLiteral("  Outputs: %1").arg(listed(facts.outputPorts)));
@@ -274,17 +276,17 @@ QStringList KestalDoctor::report(const Facts& facts, const QList<Finding>& findi
                          .arg(yesNo(facts.dfuDevicePresent, "present", "cannot be looked for on this system")));
     } else {
         lines.append(QStringLiteral("  Kestal in DFU mode (0483:df11): %1")
-                         .arg(!facts.dfuDevicePresent ? QStringLiteral("not present")
+                         .arg(!facts.dfuDevicePresent         ? QStringLiteral("not present")
                                   : facts.dfuDeviceAccessible ? QStringLiteral("present, usable")
                                                               : QStringLiteral("present, not usable by this user")));
     }
     if (facts.platform == Platform::Linux) {
-        lines.append(QStringLiteral("  udev rule %1: %2")
-                         .arg(QLatin1String(RuleFileName), yesNo(facts.dfuRuleInstalled, "installed", "not installed")));
+        lines.append(
+            QStringLiteral("  udev rule %1: %2")
+                .arg(QLatin1String(RuleFileName), yesNo(facts.dfuRuleInstalled, "installed", "not installed")));
     }
     const bool named = facts.unitConnected && !unitLine.isEmpty();
-    lines.append(QStringLiteral("Kestal: %1")
-                     .arg(named ? unitLine : yesNo(facts.unitConnected, "found", "not found")));
+    lines.append(QStringLiteral("Kestal: %1").arg(named ? unitLine : yesNo(facts.unitConnected, "found", "not found")));
     if (findings.isEmpty()) {
         lines.append(QStringLiteral("Nothing stands in the way."));
         return lines;

@@ -27,9 +27,9 @@ public:
         QStringList outputPorts;
         // The unit on MIDI.
         bool unitConnected = false;
-        bool unitSilent = false;       // connected but did not answer
-        QStringList bannedPorts;       // Kestal ports that failed to open
-        QString openError;             // the MIDI system's words for that failure
+        bool unitSilent = false; // connected but did not answer
+        QStringList bannedPorts; // Kestal ports that failed to open
+        QString openError;       // the MIDI system's words for that failure
         // The unit on USB in firmware update (DFU) mode, vendor 0483, product DF11.
         bool usbVisible = false;          // this system lets the program look
         bool dfuDevicePresent = false;    // on USB, or seen by the update system
@@ -52,8 +52,7 @@ public:
     // The facts, then the causes with their fixes: what "kestalctl doctor"
     // prints and the window's "Details" box shows. The unit line (see
     // unitNamingLine) names a connected unit.
-    static QStringList report(const Facts& facts, const QList<Finding>& findings,
-                              const QString& unitLine = QString());
+    static QStringList report(const Facts& facts, const QList<Finding>& findings, const QString& unitLine = QString());
     // The home page's short line under the status while no unit is connected.
     static QString causeLine(const QList<Finding>& findings);
     // The home page's line for a connected unit: "Master unit, serial number

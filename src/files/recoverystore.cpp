@@ -63,8 +63,8 @@ bool RecoveryStore::acquire()
         QString host;
         QString application;
         m_lock->getLockInfo(&pid, &host, &application);
-        m_lockError = QStringLiteral("another Folvar Configurator window (process %1) keeps its own recovery file")
-                          .arg(pid);
+        m_lockError =
+            QStringLiteral("another Folvar Configurator window (process %1) keeps its own recovery file").arg(pid);
     } else {
         m_lockError = QStringLiteral("the lock %1 cannot be made")
                           .arg(QDir::toNativeSeparators(QDir(m_folder).filePath(LockFileName)));

@@ -80,15 +80,14 @@ void TestKestalDoctor::causesAndFixes_data()
 
     Facts noBackend = noApi;
     noBackend.compiledApis.clear();
-    QTest::newRow("RtMidi without any API") << noBackend << QStringList {"The MIDI library (RtMidi) was built"}
-                                            << "RtMidi package";
+    QTest::newRow("RtMidi without any API")
+        << noBackend << QStringList {"The MIDI library (RtMidi) was built"} << "RtMidi package";
 
     Facts listError = alsa;
     listError.portListError = QStringLiteral("MidiInAlsa::getPortCount: error reading the sequencer");
-    QTest::newRow("ports cannot be listed") << listError
-                                            << QStringList {"The MIDI system cannot list its ports",
-                                                            "No Kestal is on the MIDI ports"}
-                                            << "error reading the sequencer";
+    QTest::newRow("ports cannot be listed")
+        << listError << QStringList {"The MIDI system cannot list its ports", "No Kestal is on the MIDI ports"}
+        << "error reading the sequencer";
 
     QTest::newRow("nothing plugged in") << alsa << QStringList {"No Kestal is on the MIDI ports"} << "USB data cable";
 
@@ -107,8 +106,8 @@ void TestKestalDoctor::causesAndFixes_data()
 
     Facts inputOnly = alsa;
     inputOnly.inputPorts.append(QStringLiteral("Kestal Spare In"));
-    QTest::newRow("only the input listed") << inputOnly << QStringList {"Only the Kestal's input port is listed"}
-                                           << "plug it in again";
+    QTest::newRow("only the input listed")
+        << inputOnly << QStringList {"Only the Kestal's input port is listed"} << "plug it in again";
 
     Facts dfu = alsa;
     dfu.dfuDevicePresent = true;

@@ -165,9 +165,8 @@ void TestKestalctlDevice::doctor()
     QVERIFY2(run.exitCode == exitCode, qPrintable(run.describe()));
     const QStringList out = run.out.split(QLatin1Char('\n'));
     for (const QString& line : std::as_const(lines)) {
-        const bool present = std::any_of(out.cbegin(), out.cend(), [&line](const QString& printed) {
-            return printed.startsWith(line);
-        });
+        const bool present =
+            std::any_of(out.cbegin(), out.cend(), [&line](const QString& printed) { return printed.startsWith(line); });
         QVERIFY2(present, qPrintable(line + QStringLiteral("\n") + run.describe()));
     }
 }

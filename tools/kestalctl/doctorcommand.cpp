@@ -19,11 +19,10 @@ int DoctorCommand::run(const CommandArguments& /*arguments*/)
     const bool answers = found && link.readConfiguration();
     KestalDoctor::Facts facts = KestalDoctor::gather(*kestal.midiManager(), kestal.state == Kestal::DFU);
     facts.unitSilent = found && !answers;
-    const QString unitLine =
-        answers ? KestalDoctor::unitNamingLine(kestal.state, kestal.kestalData->serialNumber,
-                                               kestal.kestalData->fwVersion)
-                      + QStringLiteral(" Ports: %1.").arg(kestal.portName)
-                : QString();
+    const QString unitLine = answers
+        ? KestalDoctor::unitNamingLine(kestal.state, kestal.kestalData->serialNumber, kestal.kestalData->fwVersion)
+            + QStringLiteral(" Ports: %1.").arg(kestal.portName)
+        : QString();
     const QList<KestalDoctor::Finding> findings = KestalDoctor::diagnose(facts);
     Console::printResult(KestalDoctor::report(facts, findings, unitLine).join(QLatin1Char('\n')));
     return answers ? ExitSuccess : ExitFailure;
