@@ -220,6 +220,11 @@ void Kestal::onPingTimeout()
 {
     if (isVirtual)
         return;
+    queuePing();
+}
+
+void Kestal::queuePing()
+{
     constructAndSendCommand(EVENT_REFLASHER_PING_KESTAL_READY, firmwareVersionReceived ? 0 : 1);
     pingTimer->start(pingIntervalMs);
 }
@@ -237,6 +242,8 @@ void Kestal::onMidiConnectionStatusChanged()
             requestDfuModeAgain();
             return;
         }
+        // A unit just plugged in is read at once, not after two idle seconds.
+        queuePing();
     }
     recomputeState(true);
 }
@@ -393,6 +400,7 @@ void Kestal::cancelConfigurationRead()
     configRetrievalPending = false;
     configReadAgain = false;
     configReadBack = false;
+    pingAfterConfigurationRead = false;
 }
 
 void Kestal::cancelPadRead()
@@ -564,6 +572,10 @@ void Kestal::onConfigurationAnswer(quint8 command, const QString& payload, quint
     configFirstRequest = 0;
     configLastRequest = 0;
     endRead(DataKind::Configuration);
+    if (pingAfterConfigurationRead) {
+        pingAfterConfigurationRead = false;
+        queuePing();
+    }
 }
 
 void Kestal::onPingAnswer(const QString& payload)
@@ -572,6 +584,9 @@ void Kestal::onPingAnswer(const QString& payload)
     dataAvailable = getNumberFromBuffer(payload, 1);
     if (!firmwareVersionReceived) {
         retrieveConfiguration();
+        // Nothing else of this unit has been read yet: the ping that reads
+        // its pads and setlists follows the configuration without the idle wait.
+        pingAfterConfigurationRead = true;
         qCWarning(catKestal).noquote() << QStringLiteral("Kestal API version: %1").arg(apiVersion);
         return;
     }

@@ -243,6 +243,8 @@ private:
     void onConfigurationAnswer(quint8 command, const QString& payload, quint64 answered);
 
     void startDeviceSession(std::unique_ptr<MidiPortBackend> backend);
+    // Queues a ping and restarts the idle period.
+    void queuePing();
     void startDfuDetector();
     void processIncomingMessages();
     void processAnswer(quint8 command, const QString& payload, quint64 answered);
@@ -318,6 +320,7 @@ private:
     quint64 padRequest = 0;
     bool setlistReceiving = false; // between the echo of a setlist request and the setlist's end
     bool configReadAgain = false;
+    bool pingAfterConfigurationRead = false; // the first read of a connection runs
     bool setlistReadAgain = false;
     bool padReadAgain = false;
     int setlistCount = 0;

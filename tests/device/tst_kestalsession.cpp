@@ -18,6 +18,9 @@ private slots:
     void masterOrSpareFromPortNames_data();
     void masterOrSpareFromPortNames();
     void connectionConversation();
+    void firstReadStartsWithoutIdleWaits_data();
+    void firstReadStartsWithoutIdleWaits();
+    void restingConnectionPingsOncePerPeriod();
     void unansweredCommandClearsQueueAfterTimeout_data();
     void unansweredCommandClearsQueueAfterTimeout();
     void disconnectionSignalsInOrderAndDropsQueue();
@@ -103,6 +106,60 @@ void TestKestalSession::connectionConversation()
     QCOMPARE(idle, QList<int>(idle.size(), Kestal::EVENT_REFLASHER_PING_KESTAL_READY));
 }
 
+void TestKestalSession::firstReadStartsWithoutIdleWaits_data()
+{
+    QTest::addColumn<int>("flagged");
+    QTest::newRow("a unit that flags all its data") << 7;
+    // As after another program read it: pads and setlists are still unread here.
+    QTest::newRow("a unit that flags nothing") << 0;
+}
+
+// A unit plugged in is read whole at once: the idle period is longer than the
+// test, so only the connection and the first answers may start the pings.
+void TestKestalSession::firstReadStartsWithoutIdleWaits()
+{
+    QFETCH(int, flagged);
+
+    SessionBench bench(3600000);
+    bench.device.clearDataAvailable();
+    bench.device.raiseDataAvailable(flagged);
+    bench.device.setPads(QList<pad>(4, makeDefaultPad(QStringLiteral("A"), RED)));
+    bench.device.setlists = QList<setlist>(2, setlist {0, QStringLiteral("Show"), {}});
+    bench.plug();
+
+    QTRY_VERIFY(bench.kestal->copyComplete());
+    QCOMPARE(bench.kestal->kestalData->pads.size(), 4);
+    QCOMPARE(bench.kestal->kestalData->setlists.size(), 2);
+    const QList<QByteArray> pings = bench.sentPayloads(Kestal::EVENT_REFLASHER_PING_KESTAL_READY);
+    QCOMPARE(pings, QList<QByteArray>({"1<", "0<"}));
+    QTRY_VERIFY(bench.kestal->isIdle());
+}
+
+// Once the unit is read the connection rests: a ping per idle period, never
+// one straight after another.
+void TestKestalSession::restingConnectionPingsOncePerPeriod()
+{
+    constexpr int periodMs = 200;
+    SessionBench bench(periodMs);
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> pingTimes;
+    connect(&bench.device, &SimulatedKestal::frameSent, this, [&](const QByteArray& frame) {
+        if (static_cast<quint8>(frame.at(2)) == Kestal::EVENT_REFLASHER_PING_KESTAL_READY)
+            pingTimes.append(clock.elapsed());
+    });
+    bench.plug();
+    QTRY_VERIFY(bench.kestal->copyComplete());
+    pingTimes.clear();
+
+    QTRY_VERIFY_WITH_TIMEOUT(pingTimes.size() >= 4, 20 * periodMs);
+    for (qsizetype index = 1; index < pingTimes.size(); ++index) {
+        // A coarse timer may fire up to 5 % early.
+        QVERIFY2(pingTimes.at(index) - pingTimes.at(index - 1) >= periodMs * 9 / 10,
+                 qPrintable(QStringLiteral("pings %1 ms apart").arg(pingTimes.at(index) - pingTimes.at(index - 1))));
+    }
+}
+
 void TestKestalSession::unansweredCommandClearsQueueAfterTimeout_data()
 {
     QTest::addColumn<QString>("fault");
@@ -118,7 +175,9 @@ void TestKestalSession::unansweredCommandClearsQueueAfterTimeout()
 
     SessionBench bench(10000, ShortTimeoutMs);
     bench.plug();
-    QTRY_COMPARE(bench.kestal->state, Kestal::SPARE);
+    QTRY_VERIFY(bench.kestal->copyComplete());
+    QTRY_VERIFY(bench.kestal->isIdle());
+    bench.ports->clearSentFrames();
     if (fault == "silent")
         bench.device.setSilent(true);
     else if (fault == "swallow")
