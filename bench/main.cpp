@@ -13,15 +13,11 @@
 #include "simulatedportbackend.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QProcess>
-#include <QSemaphore>
 #include <QStringList>
 
-#include <algorithm>
 #include <cstdio>
-#include <vector>
 
 namespace {
 
