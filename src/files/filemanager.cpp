@@ -512,3 +512,8 @@ bool FileManager::exportSetlistToPDF(QString path, setlist list, bool showBpm, b
     }
     return true;
 }
+
+int manifestVersion(const QJsonDocument& manifest)
+{
+    return manifest.object().value(QLatin1String("version")).toInt(0);
+}

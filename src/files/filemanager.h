@@ -44,6 +44,9 @@ public:
                       bool unused = false);
 };
 
+// The firmware version a container's manifest names; 0 when it names none.
+int manifestVersion(const QJsonDocument& manifest);
+
 // The reflected CRC-32 of ISO-HDLC (zlib's crc32).
 quint32 calculateCRC32(const QByteArray& data);
 // The same over a file's contents; 0 with a warning when it cannot be read.
