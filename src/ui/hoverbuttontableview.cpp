@@ -39,6 +39,12 @@ HoverButtonTableView::HoverButtonTableView(QWidget* parent)
 
 void HoverButtonTableView::setModel(QAbstractItemModel* model)
 {
+    // Switching to the other copy drops the open editor; what was typed goes
+    // into the copy it was typed in first.
+    if (state() == EditingState) {
+        if (QWidget* editor = indexWidget(currentIndex()))
+            commitData(editor);
+    }
     QTableView::setModel(model);
     if (model) {
         connect(model, &QAbstractItemModel::rowsInserted, this, &HoverButtonTableView::updateAddTrackButtonVisibility,

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QValidator>
+
+// The characters that track and marker names and keys may hold on the unit:
+// letters, digits, white space and ( ) [ ] # & + /. Letters become capitals as
+// they are typed, as the unit keeps them, so nothing changes on commit.
+//
+// A refused character cannot be typed. Names from a file or from the unit may
+// already hold some ("-" is common); they are tolerated, so the rest of the
+// name can still be edited, and on Enter the user is asked whether to turn
+// them into allowed ones. Only a "Replace" answer changes them.
+class TrackTextValidator : public QValidator {
+    Q_OBJECT
+
+public:
+    explicit TrackTextValidator(QObject* parent = nullptr);
+
+    State validate(QString& input, int& position) const override;
+    void fixup(QString& input) const override;
+
+    // The refused characters of a loaded text stay while it is edited.
+    void tolerate(const QString& loaded);
+
+    // What the editor tells when it refuses a character.
+    static QString allowedText();
+    static bool isAllowed(QChar character);
+    // Accents dropped as the unit drops them, every other refused character a
+    // space, blanks collapsed: "SONG-2" is "SONG 2".
+    static QString withAllowedCharacters(const QString& text);
+
+private:
+    int m_tolerated = 0;
+    // Set when the user chose to keep the refused characters.
+    mutable bool m_keepRefused = false;
+};
