@@ -9,6 +9,7 @@
 namespace {
 
 const char* const ChangedProperty = "changedByUser";
+const char* const LoadedTextProperty = "loadedText";
 
 void markChanged(QWidget* editor)
 {
@@ -32,14 +33,17 @@ void markUserChanges(QComboBox* combo)
 void clearUserChange(QWidget* editor)
 {
     editor->setProperty(ChangedProperty, false);
-    if (auto* edit = qobject_cast<QLineEdit*>(editor))
+    if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
         edit->setModified(false);
+        edit->setProperty(LoadedTextProperty, edit->text());
+    }
 }
 
 bool changedByUser(const QWidget* editor)
 {
+    // A fix-up on Enter sets the text anew, which clears the modified flag.
     if (const auto* edit = qobject_cast<const QLineEdit*>(editor))
-        return edit->isModified();
+        return edit->isModified() || edit->text() != edit->property(LoadedTextProperty).toString();
     return editor->property(ChangedProperty).toBool();
 }
 

@@ -8,8 +8,8 @@ class QWidget;
 
 // An editor opened and left without a change writes nothing, even where it
 // cannot show the stored value (a BPM of 300, a function of a newer firmware).
-// Line edits know it themselves (isModified); spin boxes and combo boxes are
-// marked here when the user changes them.
+// A line edit counts as changed when its text differs from the one loaded;
+// spin boxes and combo boxes are marked here when the user changes them.
 void markUserChanges(QSpinBox* spin);
 void markUserChanges(QComboBox* combo);
 // Forgets the user's change, after a value was loaded or written.

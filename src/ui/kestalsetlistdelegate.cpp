@@ -1,10 +1,16 @@
 #include "kestalsetlistdelegate.h"
 
+#include "dialogrunner.h"
 #include "editorchanges.h"
 #include "naminghelpers.h"
 #include "senttexthint.h"
 #include "setlist.h"
+#include "stylesheet.h"
 #include "tracktextvalidator.h"
+
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
 
 #include <QLineEdit>
 #include <QSpinBox>
@@ -23,6 +29,29 @@ int partAsNumber(const QString& part)
     bool ok = false;
     const int number = part.toInt(&ok, 10);
     return ok ? number : 0;
+}
+
+bool isCommitKey(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab;
+}
+
+// Whether the user lets the refused characters be replaced.
+bool userAgreesToReplace(const QString& refused)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Characters the Kestal does not take"),
+                    QStringLiteral("This name holds characters the Kestal does not take: %1\n%2.\n\n"
+                                   "Replace them with spaces?")
+                        .arg(refused, TrackTextValidator::allowedText()));
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Replace"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Keep"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setStyleSheet(applicationStyleSheet());
+    return DialogRunner::exec(box) == QMessageBox::Yes;
 }
 
 } // namespace
@@ -134,6 +163,31 @@ void KestalSetlistDelegate::setModelData(QWidget* editor, QAbstractItemModel* mo
     // editor refuses can only be ones the name held before; they stay.
     if (!edit->text().isEmpty())
         model->setData(index, edit->text().toUpper(), Qt::EditRole);
+}
+
+bool KestalSetlistDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    // The question takes the focus; the editor must stay open meanwhile.
+    if (m_asking && event->type() == QEvent::FocusOut)
+        return true;
+    if (auto* edit = qobject_cast<QLineEdit*>(object); edit && isCommitKey(event))
+        settleRefusedCharacters(edit);
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+void KestalSetlistDelegate::settleRefusedCharacters(QLineEdit* edit)
+{
+    auto* validator = edit->findChild<TrackTextValidator*>();
+    const QString refused = TrackTextValidator::refusedCharacters(edit->text());
+    if (!validator || m_asking || refused.isEmpty() || edit->hasAcceptableInput())
+        return;
+    m_asking = true;
+    const bool replace = userAgreesToReplace(refused);
+    m_asking = false;
+    if (replace)
+        edit->setText(TrackTextValidator::withAllowedCharacters(edit->text()));
+    else
+        validator->keepRefused();
 }
 
 void KestalSetlistDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,

@@ -1,24 +1,10 @@
 #include "tracktextvalidator.h"
 
-#include "dialogrunner.h"
-#include "stylesheet.h"
 #include "sysexcodec.h"
 
-#include <QMessageBox>
-#include <QPushButton>
 #include <QStringView>
 
 namespace {
-
-QString refusedCharacters(QStringView text)
-{
-    QString refused;
-    for (const QChar character : text) {
-        if (!TrackTextValidator::isAllowed(character) && !refused.contains(character))
-            refused.append(character);
-    }
-    return refused;
-}
 
 qsizetype refusedCount(QStringView text)
 {
@@ -26,21 +12,6 @@ qsizetype refusedCount(QStringView text)
     for (const QChar character : text)
         count += TrackTextValidator::isAllowed(character) ? 0 : 1;
     return count;
-}
-
-// Whether the user lets the refused characters be replaced.
-bool userAgreesToReplace(const QString& refused)
-{
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Characters the Kestal does not take"),
-                    QStringLiteral("This name holds characters the Kestal does not take: %1\n%2.\n\n"
-                                   "Replace them with spaces?")
-                        .arg(refused, TrackTextValidator::allowedText()));
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("Replace"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("Keep"));
-    box.setDefaultButton(QMessageBox::Yes);
-    box.setStyleSheet(applicationStyleSheet());
-    return DialogRunner::exec(box) == QMessageBox::Yes;
 }
 
 } // namespace
@@ -73,6 +44,16 @@ QString TrackTextValidator::withAllowedCharacters(const QString& text)
     return result.simplified();
 }
 
+QString TrackTextValidator::refusedCharacters(const QString& text)
+{
+    QString refused;
+    for (const QChar character : text) {
+        if (!isAllowed(character) && !refused.contains(character))
+            refused.append(character);
+    }
+    return refused;
+}
+
 void TrackTextValidator::tolerate(const QString& loaded)
 {
     m_tolerated = static_cast<int>(refusedCount(loaded.toUpper()));
@@ -88,15 +69,4 @@ QValidator::State TrackTextValidator::validate(QString& input, int& /*position*/
     if (refused > m_tolerated)
         return Invalid;
     return refused > 0 && !m_keepRefused ? Intermediate : Acceptable;
-}
-
-void TrackTextValidator::fixup(QString& input) const
-{
-    const QString refused = refusedCharacters(input);
-    if (refused.isEmpty())
-        return;
-    if (userAgreesToReplace(refused))
-        input = withAllowedCharacters(input);
-    else
-        m_keepRefused = true;
 }
