@@ -513,8 +513,9 @@ bool FileManager::exportSetlistToPDF(QString path, setlist list, bool showBpm, b
     printToDevice(document, &file);
     // The PDF writer reports nothing itself: an empty file or a failed write is its failure.
     if (file.error() != QFileDevice::NoError || file.size() == 0) {
+        const QString why = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("no output");
         file.cancelWriting();
-        return fail(QStringLiteral("The PDF writer could not write the document (%1).").arg(file.errorString()));
+        return fail(QStringLiteral("The PDF writer could not write the document (%1).").arg(why));
     }
     if (!file.commit())
         return fail(QStringLiteral("The PDF could not be saved completely (%1).").arg(file.errorString()));
