@@ -1,3 +1,4 @@
+#include "accessibleitemtable.h"
 #include "colortable.h"
 #include "comboboxcolordelegate.h"
 #include "dialogrunner.h"
@@ -7,6 +8,7 @@
 #include "midinotedialog.h"
 #include "midistatustext.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
@@ -110,6 +112,8 @@ private slots:
     void passingThroughKeepsCell();
     void typedNameSurvivesBankChange_data();
     void typedNameSurvivesBankChange();
+    void cellsReadAsShown_data();
+    void cellsReadAsShown();
     void triggerDialog_data();
     void triggerDialog();
     void nameEditorLimits();
@@ -330,6 +334,37 @@ void TestPadEditing::typedNameSurvivesBankChange()
 
     QCOMPARE(pads.at(1).name, QStringLiteral("INTRO"));
     QCOMPARE(pads.at(first + 1).name, QStringLiteral("P%1").arg(first + 1));
+}
+
+void TestPadEditing::cellsReadAsShown_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("colour by name") << int(KestalPadModel::ColorRow) << "GREEN";
+    QTest::newRow("trigger in words") << int(KestalPadModel::TriggerRow) << "CC 20 = 127, channel 10";
+    QTest::newRow("inactive trigger") << int(KestalPadModel::TriggerRow) << "off";
+}
+
+// What a screen reader reads in a pad cell is what the screen shows.
+void TestPadEditing::cellsReadAsShown()
+{
+    QFETCH(int, row);
+    QFETCH(QString, shown);
+
+    AccessibleItemTable::install();
+    PadFixture fixture;
+    fixture.pads[1].midiInTrig = midiStatusMessage {20, 9, 127, 11, 1};
+    QTableView view;
+    view.setModel(&fixture.model);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&view);
+    QVERIFY(table && table->tableInterface());
+    const int column = shown == QLatin1String("off") ? 0 : 1;
+    QAccessibleInterface* cell = table->tableInterface()->cellAt(row, column);
+    QVERIFY(cell);
+    QCOMPARE(cell->text(QAccessible::Name), shown);
 }
 
 void TestPadEditing::triggerDialog_data()

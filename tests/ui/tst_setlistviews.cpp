@@ -6,6 +6,8 @@
 #include "testdata.h"
 #include "tracktextvalidator.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -81,6 +83,9 @@ private slots:
     void namesWithRefusedCharacters_data();
     void namesWithRefusedCharacters();
     void refusedCharacterIsExplained();
+    void accessibleCells_data();
+    void accessibleCells();
+    void addTrackIsAccessible();
     void lengthShowsMinutesAndSeconds_data();
     void lengthShowsMinutesAndSeconds();
 
@@ -350,6 +355,86 @@ void TestSetlistViews::refusedCharacterIsExplained()
     QCOMPARE(QToolTip::text(), TrackTextValidator::allowedText());
     QCOMPARE(open.editor->text(), QStringLiteral("SONG 1"));
     QTest::keyClick(open.editor, Qt::Key_Escape);
+}
+
+void TestSetlistViews::accessibleCells_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("name") << 1 << "SONG 1"
+                          << "SONG 1";
+    QTest::newRow("bpm") << 2 << "128"
+                         << "128";
+    QTest::newRow("length as on screen") << 4 << "120"
+                                         << "02:00";
+}
+
+// A screen reader, or a test over the accessibility bus, reads a cell as the
+// screen shows it and opens its editor through the cell's press action; the
+// editor then is one of the table's accessible children.
+void TestSetlistViews::accessibleCells()
+{
+    QFETCH(int, column);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+
+    SetlistFixture fixture(0);
+    const QModelIndex index = fixture.model.index(0, column);
+    fixture.model.setData(index, stored);
+    HoverButtonTableView view;
+    view.setModel(&fixture.model);
+    view.setItemDelegate(&fixture.delegate);
+    view.resize(600, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&view);
+    QVERIFY(table && table->tableInterface());
+    QCOMPARE(table->tableInterface()->rowCount(), 2);
+    QAccessibleInterface* cell = table->tableInterface()->cellAt(0, column);
+    QVERIFY(cell && cell->tableCellInterface() && cell->textInterface() && cell->actionInterface());
+    QCOMPARE(cell->role(), QAccessible::Cell);
+    QCOMPARE(cell->text(QAccessible::Name), shown);
+    QCOMPARE(cell->textInterface()->text(0, cell->textInterface()->characterCount()), shown);
+    QCOMPARE(table->indexOfChild(cell), column);
+    QVERIFY(cell->state().editable);
+
+    const int cellsOnly = table->childCount();
+    QVERIFY(cell->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    cell->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QWidget* editor = view.indexWidget(index);
+    QVERIFY(editor);
+    QCOMPARE(table->childCount(), cellsOnly + 1);
+    QAccessibleInterface* editorInTree = table->child(cellsOnly);
+    QVERIFY(editorInTree);
+    QCOMPARE(editorInTree->object(), editor);
+    QCOMPARE(table->focusChild(), editorInTree);
+}
+
+void TestSetlistViews::addTrackIsAccessible()
+{
+    SetlistFixture fixture(0, 0);
+    HoverButtonTableView view;
+    view.setModel(&fixture.model);
+    view.resize(600, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&view);
+    QVERIFY(table);
+    QAccessibleInterface* button = nullptr;
+    for (int child = 0; child < table->childCount(); ++child) {
+        QAccessibleInterface* candidate = table->child(child);
+        if (candidate && candidate->text(QAccessible::Name) == QLatin1String("Add track to setlist"))
+            button = candidate;
+    }
+    QVERIFY(button);
+    QCOMPARE(button->role(), QAccessible::Button);
+    QSignalSpy added(&view, &HoverButtonTableView::rowToAdd);
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(added.size(), 1); // the press is animated
 }
 
 void TestSetlistViews::lengthShowsMinutesAndSeconds_data()
