@@ -495,21 +495,30 @@ bool FileManager::writeDataFile(const QString& path, const QJsonObject& setlistS
     return true;
 }
 
-bool FileManager::exportSetlistToPDF(QString path, setlist list, bool showBpm, bool showKey, bool showLength)
+bool FileManager::exportSetlistToPDF(QString path, setlist list, bool showBpm, bool showKey, bool showLength,
+                                     QString* reason)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << QStringLiteral("Cannot write the setlist PDF %1: %2").arg(path, file.errorString());
+    const auto fail = [&path, reason](const QString& why) {
+        qWarning().noquote() << QStringLiteral("Setlist PDF %1: %2").arg(path, why);
+        if (reason)
+            *reason = why;
         return false;
-    }
+    };
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("The file cannot be opened for writing (%1).").arg(file.errorString()));
     QTextDocument document;
     document.setHtml(setlistHtml(list, PdfColumns {showBpm, showKey, showLength}));
     keepAbsoluteFontSizes(document);
     printToDevice(document, &file);
-    if (!file.commit()) {
-        qWarning().noquote() << QStringLiteral("Writing the setlist PDF %1 failed: %2").arg(path, file.errorString());
-        return false;
+    // The PDF writer reports nothing itself: an empty file or a failed write is its failure.
+    if (file.error() != QFileDevice::NoError || file.size() == 0) {
+        const QString why = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("no output");
+        file.cancelWriting();
+        return fail(QStringLiteral("The PDF writer could not write the document (%1).").arg(why));
     }
+    if (!file.commit())
+        return fail(QStringLiteral("The PDF could not be saved completely (%1).").arg(file.errorString()));
     return true;
 }
 

@@ -33,8 +33,10 @@ public:
 
     // Setlist PDF.
     // False, with a warning, when the file cannot be written; an earlier file
-    // of that name is then left as it was.
-    bool exportSetlistToPDF(QString path, setlist list, bool showBpm, bool showKey, bool showLength);
+    // of that name is then left as it was, and `reason` says what failed: the
+    // file that cannot be opened, or the PDF writer's own failure.
+    bool exportSetlistToPDF(QString path, setlist list, bool showBpm, bool showKey, bool showLength,
+                            QString* reason = nullptr);
 
     // Firmware containers.
     bool mergeFiles(const QString& binaryPath, const QString& manifestPath, const QString& outputPath);

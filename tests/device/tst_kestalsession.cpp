@@ -1,3 +1,4 @@
+#include "demounit.h"
 #include "kestaldata.h"
 #include "sessionbench.h"
 
@@ -15,6 +16,7 @@ class TestKestalSession : public QObject {
     Q_OBJECT
 
 private slots:
+    void demoUnitIsLikeARealOne();
     void masterOrSpareFromPortNames_data();
     void masterOrSpareFromPortNames();
     void connectionConversation();
@@ -455,6 +457,46 @@ void TestKestalSession::testModeEvents()
     bench.device.receiveMidiIn();
     QTRY_COMPARE(testChanges.count(), 4);
     QCOMPARE(bench.kestal->kestalData->testMidiIn, 1);
+}
+
+// The demo unit is what screenshots and trials show: every pad function must
+// be one of its mode, as on a real unit.
+void TestKestalSession::demoUnitIsLikeARealOne()
+{
+    const QList<pad> pads = demoPads();
+    QCOMPARE(pads.size(), PadCount);
+    QSet<int> colors;
+    int customCommands = 0;
+    int triggers = 0;
+    for (int position = 0; position < pads.size(); ++position) {
+        const pad& shown = pads.at(position);
+        const auto mode = static_cast<KESTAL_MODE>(position / (PadCount / ModeCount));
+        for (const qint32 function : {shown.short_fct, shown.double_fct, shown.long_fct}) {
+            QVERIFY2(KestalData::modeFeatures().value(mode).contains(function),
+                     qPrintable(QStringLiteral("pad %1: %2").arg(position).arg(function)));
+            customCommands += function == CustomMidiFunctionId ? 1 : 0;
+        }
+        QVERIFY(shown.short_fct != NoneFunctionId);
+        QVERIFY(!shown.name.isEmpty() && shown.name.size() <= 6);
+        colors.insert(shown.color);
+        triggers += shown.midiInTrig.active;
+    }
+    QCOMPARE(colors.size(), 10);
+    QVERIFY(customCommands > 0);
+    QVERIFY(triggers > 0);
+
+    const QList<setlist> setlists = demoSetlists();
+    QCOMPARE(setlists.size(), MaxSetlists);
+    bool refusedCharacter = false;
+    for (const setlist& list : setlists) {
+        QCOMPARE(list.tracks.size(), MaxTracksPerSetlist);
+        QVERIFY(list.name.size() <= MaxSetlistNameLength);
+        for (const track& song : list.tracks) {
+            QVERIFY(song.name.size() <= MaxTrackNameLength);
+            refusedCharacter = refusedCharacter || song.name.contains(QLatin1Char('-'));
+        }
+    }
+    QVERIFY(refusedCharacter);
 }
 
 QTEST_GUILESS_MAIN(TestKestalSession)

@@ -197,9 +197,9 @@ void TestKestalctlDevice::backupThenRestoreLosesNothing()
     QCOMPARE(setlists.size(), 10);
     for (const setlist& list : std::as_const(setlists))
         QCOMPARE(list.tracks.size(), 120);
-    QCOMPARE(setlists.at(9).tracks.at(119).name, QStringLiteral("Song 10-120"));
+    QCOMPARE(setlists.at(9).tracks.at(119).name, QStringLiteral("Stand By 5"));
     QCOMPARE(pads.size(), 80);
-    QCOMPARE(pads.at(79).name, QStringLiteral("Pad 80"));
+    QCOMPARE(pads.at(79).name, QStringLiteral("END"));
     QCOMPARE(config.brightness, 80u);
 
     SimulatorProcess spare;

@@ -1,5 +1,6 @@
 #include "simulatedkestal.h"
 
+#include "demounit.h"
 #include "kestal.h"
 #include "logcategories.h"
 #include "sysexcodec.h"
@@ -327,31 +328,8 @@ QList<pad> SimulatedKestal::pads() const
 
 void SimulatedKestal::seedDemo()
 {
-    const QList<int> setlistTypes = {0, 1, 3, 4};
-    setlists.clear();
-    for (int number = 0; number < MaxSetlists; ++number) {
-        setlist list;
-        list.type = setlistTypes.at(number % setlistTypes.size());
-        list.name = QStringLiteral("Demo set %1").arg(number + 1);
-        for (int entry = 0; entry < MaxTracksPerSetlist; ++entry) {
-            track song;
-            song.name = QStringLiteral("Song %1-%2").arg(number + 1).arg(entry + 1);
-            song.bpm = QString::number(80 + entry % 80);
-            song.length = QString::number(120 + entry);
-            song.key = QStringLiteral("C");
-            song.note = static_cast<quint8>(entry);
-            list.tracks.append(song);
-        }
-        setlists.append(list);
-    }
-    QList<pad> demoPads;
-    for (int position = 0; position < PadCount; ++position) {
-        pad button = makeDefaultPad(QStringLiteral("Pad %1").arg(position + 1), static_cast<COLORS>(position % 10));
-        button.short_fct = position % 7;
-        button.long_fct = position % 5;
-        demoPads.append(button);
-    }
-    setPads(demoPads);
+    setlists = demoSetlists();
+    setPads(demoPads());
     config.displayMode = 1;
     config.theme = 1;
     config.brightness = 80;
