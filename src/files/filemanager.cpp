@@ -3,6 +3,7 @@
 
 #include "nametables.h"
 #include "naminghelpers.h"
+#include "wholefilewriter.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -13,7 +14,6 @@
 #include <QLocale>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -471,7 +471,7 @@ bool FileManager::importConfigInJSON(QString path, ConfigParams& config)
 }
 
 bool FileManager::writeDataFile(const QString& path, const QJsonObject& setlistSection, const QJsonObject& padSection,
-                                const QJsonObject& configSection)
+                                const QJsonObject& configSection, QString* reason)
 {
     QJsonObject root;
     root.insert(QStringLiteral("setlists"), setlistSection);
@@ -480,16 +480,11 @@ bool FileManager::writeDataFile(const QString& path, const QJsonObject& setlistS
     // Written beside the target and renamed over it, so that a failed write
     // leaves an earlier file as it was. Never written in place: a write error
     // would then truncate the user's file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qWarning().noquote() << QStringLiteral("Cannot write the data file %1: %2. It is written beside its old "
-                                               "version first; check that its folder may be written.")
-                                    .arg(path, file.errorString());
-        return false;
-    }
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        qWarning().noquote() << QStringLiteral("Writing the data file %1 failed: %2").arg(path, file.errorString());
+    QString why;
+    if (!WholeFileWriter::write(path, QJsonDocument(root).toJson(QJsonDocument::Indented), why, QIODevice::Text)) {
+        qWarning().noquote() << QStringLiteral("Cannot write the data file %1: %2").arg(path, why);
+        if (reason)
+            *reason = why;
         return false;
     }
     return true;
@@ -497,17 +492,16 @@ bool FileManager::writeDataFile(const QString& path, const QJsonObject& setlistS
 
 bool FileManager::exportSetlistToPDF(QString path, setlist list, bool showBpm, bool showKey, bool showLength)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << QStringLiteral("Cannot write the setlist PDF %1: %2").arg(path, file.errorString());
-        return false;
-    }
     QTextDocument document;
     document.setHtml(setlistHtml(list, PdfColumns {showBpm, showKey, showLength}));
     keepAbsoluteFontSizes(document);
-    printToDevice(document, &file);
-    if (!file.commit()) {
-        qWarning().noquote() << QStringLiteral("Writing the setlist PDF %1 failed: %2").arg(path, file.errorString());
+    // Printed in memory first: the PDF writer does not check what its device takes.
+    QBuffer printed;
+    printed.open(QIODevice::WriteOnly);
+    printToDevice(document, &printed);
+    QString reason;
+    if (!WholeFileWriter::write(path, printed.data(), reason)) {
+        qWarning().noquote() << QStringLiteral("Cannot write the setlist PDF %1: %2").arg(path, reason);
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include "filemanager.h"
 #include "kestaldata.h"
 #include "logcategories.h"
+#include "wholefilewriter.h"
 #include "windowrules.h"
 
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeData>
-#include <QSaveFile>
 
 namespace {
 
@@ -261,14 +261,10 @@ void MainWindow::onClick_unmergeBinary()
 void MainWindow::saveBinaryAndManifest(const QByteArray& binary, const QJsonDocument& manifest)
 {
     const QString manifestPath = QDir::currentPath() + QStringLiteral("/manifest.json");
-    QSaveFile manifestFile(manifestPath);
-    if (!manifestFile.open(QIODevice::WriteOnly) || manifestFile.write(manifest.toJson(QJsonDocument::Indented)) < 0
-        || !manifestFile.commit()) {
-        qCDebug(catWindow) << "Failed to open file for writing:" << manifestPath;
-        return;
-    }
     const QString binaryPath = QDir::currentPath() + QStringLiteral("/binary.bin");
-    QSaveFile binaryFile(binaryPath);
-    if (!binaryFile.open(QIODevice::WriteOnly) || binaryFile.write(binary) != binary.size() || !binaryFile.commit())
-        qCDebug(catWindow) << "Failed to open binary file for writing:" << binaryPath;
+    QString failedPath;
+    QString reason;
+    if (!WholeFileWriter::writePair(manifestPath, manifest.toJson(QJsonDocument::Indented), binaryPath, binary,
+                                    failedPath, reason))
+        qCWarning(catWindow).noquote() << "Cannot write" << failedPath << reason;
 }
