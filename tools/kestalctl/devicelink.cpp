@@ -60,6 +60,11 @@ bool DeviceLink::searchUnit(std::unique_ptr<MidiPortBackend> ports)
 {
     kestal = new Kestal(std::move(ports), this);
     connect(kestal->midiManager(), &MidiManager::midiMessageReceived, this, &DeviceLink::noteMessageReceived);
+    // A request asked again waits a whole time-out more: that is no stall.
+    connect(kestal, &Kestal::retrying, this, [this](const QString& what) {
+        sinceLastMessage.restart();
+        Console::printProgress(QStringLiteral("Retrying the %1…").arg(what));
+    });
     connect(kestal, &Kestal::writeDropped, this, [](const QString& what) {
         Console::printError(
             QStringLiteral("Writing the %1 did not complete: the Kestal may hold only part of it.").arg(what));
