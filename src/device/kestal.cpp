@@ -689,7 +689,7 @@ void Kestal::onPingAnswer(const QString& payload)
     dataAvailable = getNumberFromBuffer(payload, 1);
     if (!firmwareVersionReceived) {
         retrieveConfiguration();
-        qCWarning(catKestal).noquote() << QStringLiteral("Kestal API version: %1").arg(apiVersion);
+        qCInfo(catKestal).noquote() << QStringLiteral("Kestal API version: %1").arg(apiVersion);
         return;
     }
     // A kind never read whole since the unit connected is read as well: the
@@ -702,7 +702,7 @@ void Kestal::onPingAnswer(const QString& payload)
     if ((dataAvailable & SetlistsAvailable) || (!setlistsRead && !setlistRetrievalPending))
         retrieveSetlists();
     if (dataAvailable != 0) {
-        qCWarning(catKestal).noquote()
+        qCInfo(catKestal).noquote()
             << QStringLiteral("Data available: %1. Kestal API version: %2").arg(dataAvailable).arg(apiVersion);
     }
 }
