@@ -3,8 +3,10 @@
 
 #include "nametables.h"
 #include "naminghelpers.h"
+#include "wholefilewriter.h"
 
 #include <QBuffer>
+#include <QSaveFile>
 #include <QDebug>
 #include <QFile>
 #include <QImage>
@@ -13,7 +15,6 @@
 #include <QLocale>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -471,7 +472,7 @@ bool FileManager::importConfigInJSON(QString path, ConfigParams& config)
 }
 
 bool FileManager::writeDataFile(const QString& path, const QJsonObject& setlistSection, const QJsonObject& padSection,
-                                const QJsonObject& configSection)
+                                const QJsonObject& configSection, QString* reason)
 {
     QJsonObject root;
     root.insert(QStringLiteral("setlists"), setlistSection);
@@ -480,16 +481,11 @@ bool FileManager::writeDataFile(const QString& path, const QJsonObject& setlistS
     // Written beside the target and renamed over it, so that a failed write
     // leaves an earlier file as it was. Never written in place: a write error
     // would then truncate the user's file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qWarning().noquote() << QStringLiteral("Cannot write the data file %1: %2. It is written beside its old "
-                                               "version first; check that its folder may be written.")
-                                    .arg(path, file.errorString());
-        return false;
-    }
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        qWarning().noquote() << QStringLiteral("Writing the data file %1 failed: %2").arg(path, file.errorString());
+    QString why;
+    if (!WholeFileWriter::write(path, QJsonDocument(root).toJson(QJsonDocument::Indented), why, QIODevice::Text)) {
+        qWarning().noquote() << QStringLiteral("Cannot write the data file %1: %2").arg(path, why);
+        if (reason)
+            *reason = why;
         return false;
     }
     return true;
@@ -504,21 +500,23 @@ bool FileManager::exportSetlistToPDF(QString path, setlist list, bool showBpm, b
             *reason = why;
         return false;
     };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("The file cannot be opened for writing (%1).").arg(file.errorString()));
     QTextDocument document;
     document.setHtml(setlistHtml(list, PdfColumns {showBpm, showKey, showLength}));
     keepAbsoluteFontSizes(document);
-    printToDevice(document, &file);
-    // The PDF writer reports nothing itself: an empty file or a failed write is its failure.
-    if (file.error() != QFileDevice::NoError || file.size() == 0) {
-        const QString why = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("no output");
+    // Printed in memory first: the PDF writer does not check what its device takes.
+    QBuffer printed;
+    printed.open(QIODevice::WriteOnly);
+    printToDevice(document, &printed);
+    if (printed.data().isEmpty())
+        return fail(QStringLiteral("The PDF writer could not write the document (no output)."));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("The file cannot be opened for writing (%1).").arg(file.errorString()));
+    QString why;
+    if (!WholeFileWriter::writeAll(file, printed.data(), why) || !WholeFileWriter::commit(file, why)) {
         file.cancelWriting();
-        return fail(QStringLiteral("The PDF writer could not write the document (%1).").arg(why));
+        return fail(QStringLiteral("The PDF could not be written completely (%1).").arg(why));
     }
-    if (!file.commit())
-        return fail(QStringLiteral("The PDF could not be saved completely (%1).").arg(file.errorString()));
     return true;
 }
 

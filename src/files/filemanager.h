@@ -28,8 +28,10 @@ public:
     QJsonObject formatConfigToJSON(const ConfigParams& config);
     bool importConfigInJSON(QString path, ConfigParams& config);
     // The combined file: every section present, an empty object for one not chosen.
+    // False, with a warning and the system's reason, when not every byte could
+    // be written; an earlier file of that name is then left as it was.
     bool writeDataFile(const QString& path, const QJsonObject& setlistSection, const QJsonObject& padSection,
-                       const QJsonObject& configSection);
+                       const QJsonObject& configSection, QString* reason = nullptr);
 
     // Setlist PDF.
     // False, with a warning, when the file cannot be written; an earlier file

@@ -25,13 +25,13 @@ QString UnitBackup::fileName(const QDateTime& when, quint32 serialNumber, Occasi
         .arg(when.toString(QStringLiteral("yyyyMMdd_HHmmss")), QString::number(serialNumber), what);
 }
 
-bool UnitBackup::writeDataFile(const QString& path, const KestalData& data)
+bool UnitBackup::writeDataFile(const QString& path, const KestalData& data, QString* reason)
 {
     FileManager files;
     const QJsonObject setlistSection =
         data.setlists.isEmpty() ? QJsonObject() : files.formatSetlistToJSON(data.setlists);
     return files.writeDataFile(path, setlistSection, files.formatPadsToJSON(data.pads),
-                               files.formatConfigToJSON(data.config));
+                               files.formatConfigToJSON(data.config), reason);
 }
 
 UnitBackup::UnitBackup(QString folder)
@@ -49,8 +49,9 @@ bool UnitBackup::write(const KestalData& data, Occasion occasion, const QDateTim
         return false;
     }
     const QString path = freePath(fileName(when, data.serialNumber, occasion));
-    if (!writeDataFile(path, data)) {
-        m_error = QStringLiteral("%1 cannot be written").arg(QDir::toNativeSeparators(path));
+    QString reason;
+    if (!writeDataFile(path, data, &reason)) {
+        m_error = QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(path), reason);
         qCWarning(catWindow).noquote() << "Backup not written:" << m_error;
         return false;
     }

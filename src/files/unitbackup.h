@@ -20,7 +20,8 @@ public:
     static QString fileName(const QDateTime& when, quint32 serialNumber, Occasion occasion);
     // The unit's configuration, pads and setlists as one data file, written
     // through a temporary file. No setlists leave an empty section, as the export does.
-    static bool writeDataFile(const QString& path, const KestalData& data);
+    // False, with the system's reason when asked for, when not every byte was written.
+    static bool writeDataFile(const QString& path, const KestalData& data, QString* reason = nullptr);
 
     explicit UnitBackup(QString folder = defaultFolder());
 

@@ -11,6 +11,7 @@
 #include "kestaldata.h"
 #include "logcategories.h"
 #include "screenstate.h"
+#include "wholefilewriter.h"
 #include "windowrules.h"
 
 #include <QDir>
@@ -20,7 +21,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QMimeData>
-#include <QSaveFile>
 
 DriverInstallerCalls DriverInstallerCalls::system()
 {
@@ -275,16 +275,15 @@ void MainWindow::onClick_unmergeBinary(const QString& containerPath)
 bool MainWindow::saveBinaryAndManifest(const QByteArray& binary, const QJsonDocument& manifest)
 {
     const QString manifestPath = QDir::currentPath() + QStringLiteral("/manifest.json");
-    const QByteArray manifestText = manifest.toJson(QJsonDocument::Indented);
     const QString binaryPath = QDir::currentPath() + QStringLiteral("/binary.bin");
-    for (const auto& [path, contents] : {std::pair {manifestPath, manifestText}, std::pair {binaryPath, binary}}) {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit()) {
-            reportUnwritableFile(
-                path, QStringLiteral("Unpacking failed"),
-                centred(QStringLiteral("The unpacked file could not be written:<br>%1").arg(path.toHtmlEscaped())));
-            return false;
-        }
-    }
-    return true;
+    QString failedPath;
+    QString reason;
+    if (WholeFileWriter::writePair(manifestPath, manifest.toJson(QJsonDocument::Indented), binaryPath, binary,
+                                   failedPath, reason))
+        return true;
+    qCWarning(catWindow).noquote() << "Cannot write" << failedPath << reason;
+    reportUnwritableFile(failedPath, QStringLiteral("Unpacking failed"),
+                         centred(QStringLiteral("The unpacked file could not be written:<br>%1<br>%2")
+                                     .arg(failedPath.toHtmlEscaped(), reason.toHtmlEscaped())));
+    return false;
 }

@@ -31,6 +31,10 @@ TransferWatch::TransferWatch(Kestal* session, QObject* parent)
     connect(session, &Kestal::connectionStatusChange, this, &TransferWatch::onConnectionStatusChange);
     connect(session, &Kestal::answerTimeout, this,
             [this] { cutShort(QStringLiteral("the Kestal stopped answering")); });
+    connect(session, &Kestal::retrying, this, [this](const QString& what) {
+        if (m_running && m_reason.isEmpty())
+            setProgress(QStringLiteral("Retrying the %1…").arg(what));
+    });
     connect(session, &Kestal::writeDropped, this, [this](const QString& what) {
         if (m_running && !m_dropped.contains(what))
             m_dropped.append(what);

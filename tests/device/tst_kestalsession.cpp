@@ -165,44 +165,56 @@ void TestKestalSession::restingConnectionPingsOncePerPeriod()
 void TestKestalSession::unansweredCommandClearsQueueAfterTimeout_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::newRow("silent unit") << "silent";
-    QTest::newRow("echo swallowed") << "swallow";
-    QTest::newRow("malformed answer") << "malformed";
-    QTest::newRow("answered with another command") << "other";
+    QTest::addColumn<bool>("recovers");
+    QTest::newRow("silent unit") << "silent" << false;
+    QTest::newRow("echo swallowed once") << "swallow" << true;
+    QTest::newRow("malformed answer") << "malformed" << true;
+    QTest::newRow("answered with another command") << "other" << false;
 }
 
+// A write without a usable answer is made once more; only when that try fails
+// too is everything queued dropped, and nothing after it reaches the unit.
 void TestKestalSession::unansweredCommandClearsQueueAfterTimeout()
 {
     QFETCH(QString, fault);
+    QFETCH(bool, recovers);
 
     SessionBench bench(10000, ShortTimeoutMs);
     bench.plug();
     QTRY_VERIFY(bench.kestal->copyComplete());
     QTRY_VERIFY(bench.kestal->isIdle());
     bench.ports->clearSentFrames();
-    if (fault == "silent")
-        bench.device.setSilent(true);
-    else if (fault == "swallow")
+    if (fault == "swallow")
         bench.device.failNextEcho();
     else if (fault == "malformed")
         bench.device.sendMalformedNextAnswer();
     else
         bench.device.setSilent(true);
+    QSignalSpy timeouts(bench.kestal.get(), &Kestal::answerTimeout);
+    QSignalSpy retries(bench.kestal.get(), &Kestal::retrying);
+    QSignalSpy dropped(bench.kestal.get(), &Kestal::writeDropped);
 
     bench.kestal->setSerialNumber(77);
     bench.kestal->setDateCode(2512);
-    QTRY_COMPARE(bench.ports->sentFrames().size(), 1);
-    if (fault == "other")
+    // An echo of a command this session has not sent is no answer to it.
+    if (fault == "other") {
+        QTRY_COMPARE(bench.ports->sentFrames().size(), 1);
         bench.kestal->onMidiMessageReceived(QByteArray::fromHex("F0413E55F7"));
+    }
 
-    QTest::ignoreMessage(QtWarningMsg, "Timeout occurred, clearing command queue");
-    QTest::qWait(ShortTimeoutMs / 2);
-    QCOMPARE(bench.ports->sentFrames().size(), 1);
-    QCOMPARE(bench.kestal->queuedCommands().size(), 1);
-    QTRY_VERIFY(bench.kestal->queuedCommands().isEmpty());
+    if (!recovers)
+        QTest::ignoreMessage(QtWarningMsg, "Timeout occurred, clearing command queue");
+    QTRY_VERIFY(bench.kestal->isIdle());
     QTest::qWait(SettleMs);
-    QCOMPARE(bench.ports->sentFrames().size(), 1);
-    QCOMPARE(bench.device.dateCode, 0u);
+    QCOMPARE(bench.sentPayloads(Kestal::EVENT_SET_SERIAL_NUMBER).size(), 2);
+    QCOMPARE(retries.count(), 1);
+    QCOMPARE(retries.first().first().toString(), QStringLiteral("serial number"));
+    QCOMPARE(timeouts.count(), recovers ? 0 : 1);
+    QCOMPARE(bench.device.dateCode, recovers ? 2512u : 0u);
+    if (!recovers) {
+        QCOMPARE(dropped.count(), 2);
+        QCOMPARE(dropped.first().first().toString(), QStringLiteral("serial number"));
+    }
 }
 
 void TestKestalSession::disconnectionSignalsInOrderAndDropsQueue()

@@ -355,8 +355,8 @@ void TestSetlistPdf::failedWriteKeepsEarlierFile_data()
     QTest::addColumn<QString>("reason"); // how the reason given starts
     QTest::newRow("missing folder") << WriteFault::MissingFolder << "The file cannot be opened for writing";
     QTest::newRow("read-only folder") << WriteFault::ReadOnlyFolder << "The file cannot be opened for writing";
-    // The PDF writer's own failure, told apart from a file that cannot be opened.
-    QTest::newRow("disk full") << WriteFault::DiskFull << "The PDF writer could not write the document";
+    // A write cut short, told apart from a file that cannot be opened.
+    QTest::newRow("disk full") << WriteFault::DiskFull << "The PDF could not be written completely";
 }
 
 void TestSetlistPdf::failedWriteKeepsEarlierFile()

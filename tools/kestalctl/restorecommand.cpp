@@ -65,7 +65,9 @@ bool RestoreCommand::chooseSections(const CommandArguments& arguments, Sections&
         }
     }
     if (!sections.hasSetlists && !sections.hasPads && !sections.hasConfig) {
-        Console::printError(QStringLiteral("%1: File does not contain setlists, pads or config").arg(path));
+        Console::printError(QStringLiteral("%1: File does not contain setlists, pads or config. It is damaged, "
+                                           "or not a Kestal data file.")
+                                .arg(path));
         return false;
     }
     for (const Choice& choice : choices) {
