@@ -6,7 +6,6 @@
 #include "wholefilewriter.h"
 
 #include <QBuffer>
-#include <QSaveFile>
 #include <QDebug>
 #include <QFile>
 #include <QImage>
@@ -15,6 +14,7 @@
 #include <QLocale>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
