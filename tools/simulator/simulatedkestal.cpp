@@ -40,7 +40,7 @@ SimulatedKestal::SimulatedKestal(QObject* parent)
     , dfuStateFolder(qEnvironmentVariable("FOLVAR_DFU_SIM_DIR"))
     , dfuPollTimer(new QTimer(this))
 {
-    setPads(QList<pad>(PadCount, emptyButton()));
+    resetToFactory();
     connect(dfuPollTimer, &QTimer::timeout, this, &SimulatedKestal::checkFlashExecuted);
 }
 
@@ -197,6 +197,7 @@ void SimulatedKestal::enterDfuMode()
     if (dfuStateFolder.isEmpty())
         return; // a DFU device no programmer can see, as without a usable driver
     QFile::remove(QDir(dfuStateFolder).filePath(QStringLiteral("executed")));
+    callLogAtDfuEntry = callLogSize();
     // Written whole and renamed into place: the programmer reads it at any moment.
     QSaveFile device(QDir(dfuStateFolder).filePath(QStringLiteral("device")));
     if (!device.open(QIODevice::WriteOnly) || !device.commit())
@@ -212,6 +213,10 @@ void SimulatedKestal::leaveDfuMode()
     if (!dfuStateFolder.isEmpty())
         QFile::remove(QDir(dfuStateFolder).filePath(QStringLiteral("device")));
     inDfuMode = false;
+    if (massErasedSinceDfuEntry()) {
+        resetToFactory();
+        emit wipedByMassErase();
+    }
     // A restarted unit has data the program has not read.
     dataAvailable = 7;
     emit midiPresenceChanged(true);
@@ -245,6 +250,44 @@ std::optional<int> SimulatedKestal::newestFlashedVersion() const
             return version;
     }
     return std::nullopt;
+}
+
+QString SimulatedKestal::callLogPath() const
+{
+    return QDir(dfuStateFolder).filePath(QStringLiteral("calls.log"));
+}
+
+qint64 SimulatedKestal::callLogSize() const
+{
+    return dfuStateFolder.isEmpty() ? 0 : QFileInfo(callLogPath()).size();
+}
+
+// The programmer logs one line per call; only the calls since this unit went
+// into DFU mode concern it. A log emptied meanwhile is read from its start.
+bool SimulatedKestal::massErasedSinceDfuEntry() const
+{
+    if (dfuStateFolder.isEmpty())
+        return false;
+    QFile log(callLogPath());
+    if (!log.open(QIODevice::ReadOnly))
+        return false;
+    if (log.size() >= callLogAtDfuEntry)
+        log.seek(callLogAtDfuEntry);
+    while (!log.atEnd()) {
+        if (log.readLine().trimmed() == "massErase")
+            return true;
+    }
+    return false;
+}
+
+void SimulatedKestal::resetToFactory()
+{
+    setlists.clear();
+    pendingSetlists.clear();
+    setPads(QList<pad>(PadCount, emptyButton()));
+    config = ConfigParams();
+    serialNumber = 0;
+    dateCode = 0;
 }
 
 std::optional<int> SimulatedKestal::firmwareVersionMarkedIn(const QByteArray& image)
