@@ -194,8 +194,8 @@ void UpdateRestore::fail(QStringList missing, const QString& reason)
     m_missing = std::move(missing);
     m_written.clear();
     setPhase(Phase::Failed);
-    qCWarning(catKestal).noquote() << "Restore from the backup did not end:" << reason << "- missing:"
-                                   << listedParts(m_missing);
+    qCWarning(catKestal).noquote() << "Restore from the backup did not end:" << reason
+                                   << "- missing:" << listedParts(m_missing);
     emit restoreFailed(m_missing, reason);
 }
 

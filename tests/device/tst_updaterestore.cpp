@@ -144,7 +144,8 @@ void TestUpdateRestore::afterTheFlash_data()
     QTest::newRow("across 6.0.0: erased, then restored") << 553 << 600 << QString() << "restored";
     QTest::newRow("back below 6.0.0: erased, then restored") << 600 << 599 << QString() << "restored";
     QTest::newRow("plain update: the data stay") << 552 << 553 << QString() << "matches";
-    QTest::newRow("failed flash: nothing to compare") << 553 << 600 << "download_error=-7" << "none";
+    QTest::newRow("failed flash: nothing to compare") << 553 << 600 << "download_error=-7"
+                                                      << "none";
 }
 
 // The updated unit is read whole and compared with the copy; a unit the update

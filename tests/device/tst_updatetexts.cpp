@@ -81,9 +81,8 @@ void TestUpdateTexts::wholeChipErase_data()
                                      << "The Kestal's firmware version is unknown, so the update to v553 erases the "
                                         "whole Kestal"
             + erased + restored;
-    QTest::newRow("in update mode, no backup")
-        << 553u << 600u << false
-        << "The update from v553 to v600 erases the whole Kestal" + erased
+    QTest::newRow("in update mode, no backup") << 553u << 600u << false
+                                               << "The update from v553 to v600 erases the whole Kestal" + erased
             + "The Kestal is in update mode, so no backup of it can be saved first.";
     QTest::newRow("below 6.0.0: data kept") << 552u << 553u << true << QString();
     QTest::newRow("above 6.0.0: data kept") << 600u << 601u << true << QString();

@@ -64,8 +64,8 @@ void TestKestalctlFlash::flash_data()
 
     const QStringList spare {"--spare", "--firmware", "552"};
     const QString updated = QStringLiteral("Kestal updated: firmware 553.\nThe Kestal matches the backup");
-    QTest::newRow("spare unit updated")
-        << spare << QString() << NewVersion << 0 << QStringList {"5012/5012 bytes (100%)"} << updated;
+    QTest::newRow("spare unit updated") << spare << QString() << NewVersion << 0
+                                        << QStringList {"5012/5012 bytes (100%)"} << updated;
     QTest::newRow("master unit refused")
         << QStringList {"--master"} << QString() << NewVersion << 1
         << QStringList {"kestalctl: No Kestal is connected. Connect it over USB-B and try again."} << QString();
@@ -146,15 +146,18 @@ void TestKestalctlFlash::restoresWhatTheUpdateReset_data()
         << QStringList {"--spare", "--demo", "--firmware", "553"} << 600 << QStringList()
         << QStringList {"Kestal updated: firmware 600.", "Restored the Kestal's data from ",
                         "The Kestal matches the backup"}
-        << "Restoring the Kestal's pads, setlists and configuration from " << "setlists 10 tracks 1200";
+        << "Restoring the Kestal's pads, setlists and configuration from "
+        << "setlists 10 tracks 1200";
     QTest::newRow("across 6.0.0 with --no-restore: left erased")
         << QStringList {"--spare", "--seed", "SEED", "--firmware", "553"} << 600 << QStringList {"--no-restore"}
         << QStringList {"Kestal updated: firmware 600."}
-        << "The Kestal's pads, setlists and configuration stay as the update left them" << "setlists 0 tracks 0";
+        << "The Kestal's pads, setlists and configuration stay as the update left them"
+        << "setlists 0 tracks 0";
     QTest::newRow("plain update: nothing to restore")
         << QStringList {"--spare", "--seed", "SEED", "--firmware", "552"} << 553 << QStringList()
         << QStringList {"Kestal updated: firmware 553.", "The Kestal matches the backup"}
-        << "Reading the Kestal to compare it with the backup" << "setlists 1 tracks 3";
+        << "Reading the Kestal to compare it with the backup"
+        << "setlists 1 tracks 3";
 }
 
 // After the flash the unit is read whole and compared with the backup made
