@@ -213,10 +213,6 @@ void SimulatedKestal::leaveDfuMode()
     if (!dfuStateFolder.isEmpty())
         QFile::remove(QDir(dfuStateFolder).filePath(QStringLiteral("device")));
     inDfuMode = false;
-    if (massErasedSinceDfuEntry()) {
-        resetToFactory();
-        emit wipedByMassErase();
-    }
     // A restarted unit has data the program has not read.
     dataAvailable = 7;
     emit midiPresenceChanged(true);
@@ -233,6 +229,12 @@ void SimulatedKestal::checkFlashExecuted()
     else
         qCWarning(catDFU) << "No firmware version marked in the flashed image; keeping" << firmwareVersion;
     QFile::remove(executed);
+    // The new firmware starts on an erased chip. (A replug in DFU mode, by
+    // contrast, brings the unit back as it was: tests use it for another unit.)
+    if (massErasedSinceDfuEntry()) {
+        resetToFactory();
+        emit wipedByMassErase();
+    }
     leaveDfuMode();
 }
 

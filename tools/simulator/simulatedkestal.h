@@ -35,9 +35,9 @@ inline constexpr int SimulatedDfuPollMs = 100;
 // programmer library reads, FOLVAR_DFU_SIM_DIR), appears there as a DFU
 // device. Once the folder says the flashed firmware was started, the unit
 // takes the version marked in the newest flashed image ("FOLVARFW:<version>")
-// and comes back on MIDI. A mass erase in the programmer's call log while the
-// unit was in DFU mode wipes it to factory state first, identity included,
-// as the whole chip was erased.
+// and comes back on MIDI. When the programmer's call log shows a mass erase
+// since the unit entered DFU mode, the unit comes back in factory state,
+// identity included, as the whole chip was erased.
 class SimulatedKestal : public QObject {
     Q_OBJECT
 
@@ -100,8 +100,8 @@ signals:
     void frameSent(QByteArray frame);
     // The unit's MIDI ports go away (DFU mode) or come back.
     void midiPresenceChanged(bool onMidi);
-    // A mass erase during DFU mode took the unit's data and identity; emitted
-    // before it comes back on MIDI.
+    // A mass erase during the update took the unit's data and identity;
+    // emitted before the flashed unit comes back on MIDI.
     void wipedByMassErase();
 
 private:
