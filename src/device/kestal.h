@@ -152,6 +152,11 @@ public:
     void abortUpdate(const QString& reason);
     DFUdetecter* dfuDetector() const { return dfuDetecter; }
     const FirmwarePackage& dfuPackage() const { return firmwarePackage; }
+    // The version rule: an unknown version on the unit (0), or an update
+    // across 6.0.0 in either direction, erases the whole chip first.
+    static bool erasesWholeChip(quint32 onDevice, quint32 packaged);
+    // The version the unit runs: the one it last reported, else the one in its data.
+    quint32 versionOnDevice() const;
 
     // For tests; the defaults are AnswerTimeoutMs and PingIntervalMs.
     void setAnswerTimeout(int milliseconds) { answerTimeoutMs = milliseconds; }
@@ -287,7 +292,6 @@ private:
     bool updateWaitRunning() const { return updateRequested && dfuWaitClock.isValid(); }
     bool updateWaitWithinLimit() const;
     void requestDfuModeAgain();
-    quint32 versionOnDevice() const;
     bool needsMassErase() const;
     bool refuseUnfitPackage();
     void launchFlash();

@@ -54,8 +54,9 @@ QList<CommandEntry> commandTable()
          QStringLiteral("FILE.kbf"),
          1,
          1,
-         {noBackup},
-         QStringLiteral("back up the unit, update its firmware from a container and wait for it to come back"),
+         {noBackup, QStringLiteral("no-restore")},
+         QStringLiteral("back up the unit, update its firmware from a container, wait for it to come back and "
+                        "restore from the backup what the update reset"),
          &FlashCommand::run},
         {{QStringLiteral("container"), QStringLiteral("verify")},
          QStringLiteral("FILE.kbf"),

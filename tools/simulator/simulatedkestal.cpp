@@ -41,7 +41,7 @@ SimulatedKestal::SimulatedKestal(QObject* parent)
     , dfuStateFolder(qEnvironmentVariable("FOLVAR_DFU_SIM_DIR"))
     , dfuPollTimer(new QTimer(this))
 {
-    setPads(QList<pad>(PadCount, emptyButton()));
+    resetToFactory();
     connect(dfuPollTimer, &QTimer::timeout, this, &SimulatedKestal::checkFlashExecuted);
 }
 
@@ -198,6 +198,7 @@ void SimulatedKestal::enterDfuMode()
     if (dfuStateFolder.isEmpty())
         return; // a DFU device no programmer can see, as without a usable driver
     QFile::remove(QDir(dfuStateFolder).filePath(QStringLiteral("executed")));
+    callLogAtDfuEntry = callLogSize();
     // Written whole and renamed into place: the programmer reads it at any moment.
     QSaveFile device(QDir(dfuStateFolder).filePath(QStringLiteral("device")));
     if (!device.open(QIODevice::WriteOnly) || !device.commit())
@@ -229,6 +230,12 @@ void SimulatedKestal::checkFlashExecuted()
     else
         qCWarning(catDFU) << "No firmware version marked in the flashed image; keeping" << firmwareVersion;
     QFile::remove(executed);
+    // The new firmware starts on an erased chip. (A replug in DFU mode, by
+    // contrast, brings the unit back as it was: tests use it for another unit.)
+    if (massErasedSinceDfuEntry()) {
+        resetToFactory();
+        emit wipedByMassErase();
+    }
     leaveDfuMode();
 }
 
@@ -246,6 +253,44 @@ std::optional<int> SimulatedKestal::newestFlashedVersion() const
             return version;
     }
     return std::nullopt;
+}
+
+QString SimulatedKestal::callLogPath() const
+{
+    return QDir(dfuStateFolder).filePath(QStringLiteral("calls.log"));
+}
+
+qint64 SimulatedKestal::callLogSize() const
+{
+    return dfuStateFolder.isEmpty() ? 0 : QFileInfo(callLogPath()).size();
+}
+
+// The programmer logs one line per call; only the calls since this unit went
+// into DFU mode concern it. A log emptied meanwhile is read from its start.
+bool SimulatedKestal::massErasedSinceDfuEntry() const
+{
+    if (dfuStateFolder.isEmpty())
+        return false;
+    QFile log(callLogPath());
+    if (!log.open(QIODevice::ReadOnly))
+        return false;
+    if (log.size() >= callLogAtDfuEntry)
+        log.seek(callLogAtDfuEntry);
+    while (!log.atEnd()) {
+        if (log.readLine().trimmed() == "massErase")
+            return true;
+    }
+    return false;
+}
+
+void SimulatedKestal::resetToFactory()
+{
+    setlists.clear();
+    pendingSetlists.clear();
+    setPads(QList<pad>(PadCount, emptyButton()));
+    config = ConfigParams();
+    serialNumber = 0;
+    dateCode = 0;
 }
 
 std::optional<int> SimulatedKestal::firmwareVersionMarkedIn(const QByteArray& image)

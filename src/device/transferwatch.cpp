@@ -6,21 +6,12 @@
 
 #include <QTimer>
 
-namespace {
-
-const QString SetlistsPart = QStringLiteral("setlists");
-const QString PadsPart = QStringLiteral("pads");
-const QString ConfigurationPart = QStringLiteral("configuration");
-
-// "setlists", "setlists and pads", "setlists, pads and configuration".
-QString listed(const QStringList& parts)
+QString listedParts(const QStringList& parts)
 {
     if (parts.size() < 2)
         return parts.join(QString());
     return parts.mid(0, parts.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + parts.last();
 }
-
-} // namespace
 
 TransferWatch::TransferWatch(Kestal* session, QObject* parent)
     : QObject(parent)
@@ -46,6 +37,7 @@ void TransferWatch::start(const Sent& sent)
     m_sent = sent;
     m_check = ReadBackCheck();
     m_dropped.clear();
+    m_matched.clear();
     m_reason.clear();
     m_awaited.clear();
     if (sent.setlists)
@@ -57,6 +49,20 @@ void TransferWatch::start(const Sent& sent)
     m_running = !m_awaited.isEmpty();
     if (m_running)
         setProgress(QStringLiteral("Writing 0%"));
+}
+
+void TransferWatch::transfer(const Sent& parts)
+{
+    Sent sent = parts;
+    if (parts.setlists) {
+        sent.setlists = Kestal::setlistsAsStored(*parts.setlists);
+        m_session->transferSetlist(*parts.setlists);
+    }
+    if (parts.pads)
+        m_session->transferPads(*parts.pads);
+    if (parts.config)
+        m_session->transferConfiguration(*parts.config);
+    start(sent);
 }
 
 void TransferWatch::onWriteProgress(int echoed, int total)
@@ -74,12 +80,15 @@ void TransferWatch::onReadBackComplete(const QString& what)
     if (!m_running || !m_reason.isEmpty() || !m_awaited.removeOne(what))
         return;
     const KestalData& unit = *m_session->kestalData;
+    const qsizetype differencesBefore = m_check.differences().size();
     if (what == SetlistsPart)
         m_check.compareSetlists(*m_sent.setlists, unit.setlists);
     else if (what == PadsPart)
         m_check.comparePads(*m_sent.pads, unit.pads);
     else
         m_check.compareConfiguration(*m_sent.config, unit.config);
+    if (m_check.differences().size() == differencesBefore)
+        m_matched.append(what);
     if (m_awaited.isEmpty())
         finish(m_check.differences().isEmpty() ? Outcome::Matches : Outcome::Differs);
 }
@@ -98,7 +107,7 @@ void TransferWatch::cutShort(const QString& reason)
     if (!m_running || !m_reason.isEmpty())
         return;
     m_reason = reason;
-    qCWarning(catWindow).noquote() << "Transfer to the Kestal cut short:" << reason;
+    qCWarning(catKestal).noquote() << "Transfer to the Kestal cut short:" << reason;
     QTimer::singleShot(0, this, [this] { finish(Outcome::CutShort); });
 }
 
@@ -109,7 +118,7 @@ QString TransferWatch::cutShortText() const
         text += QStringLiteral("<br>It could not be read back to check what the Kestal holds.");
     else
         text += QStringLiteral("<br>The %1 were not written completely: the Kestal may hold only part of them.")
-                    .arg(listed(m_dropped));
+                    .arg(listedParts(m_dropped));
     return text + QStringLiteral("<br>Connect it and transfer again.");
 }
 

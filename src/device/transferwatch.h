@@ -13,6 +13,14 @@
 
 class Kestal;
 
+// The parts of a unit's data, named as the session's write and read-back signals name them.
+inline const QString SetlistsPart = QStringLiteral("setlists");
+inline const QString PadsPart = QStringLiteral("pads");
+inline const QString ConfigurationPart = QStringLiteral("configuration");
+
+// "setlists", "setlists and pads", "setlists, pads and configuration".
+QString listedParts(const QStringList& parts);
+
 // Follows one transfer to the Kestal from the first command to the end of its
 // read-back: how far it has got, whether the unit now holds what was sent,
 // and why it ended early when it did.
@@ -35,6 +43,8 @@ public:
 
     // Starts following a transfer whose commands the session has just queued.
     void start(const Sent& sent);
+    // Queues the session's writes of the parts given, and follows them.
+    void transfer(const Sent& parts);
     bool isRunning() const { return m_running; }
     // "Writing 42%", then "Reading back…".
     QString progressText() const { return m_progress; }
@@ -43,6 +53,10 @@ public:
     // lines, then "and N more"), or why the transfer ended early.
     QStringList differences() const { return m_check.summary(ListedDifferences); }
     QString cutShortText() const;
+    // Why the transfer ended early, for example "the Kestal was disconnected".
+    QString cutShortReason() const { return m_reason; }
+    // The parts whose read-back ended and matched what was sent.
+    QStringList matchedParts() const { return m_matched; }
 
 signals:
     void progressChanged(const QString& text);
@@ -61,6 +75,7 @@ private:
     Sent m_sent;
     QStringList m_awaited; // the parts whose read-back has not ended
     QStringList m_dropped; // the parts the unit may hold only part of
+    QStringList m_matched; // the parts read back as sent
     QString m_reason;      // why the transfer ended early; empty while it runs
     ReadBackCheck m_check;
     QString m_progress;
