@@ -1,8 +1,8 @@
 #pragma once
 
 #include "configparams.h"
+#include "datadifference.h"
 #include "pad.h"
-#include "readbackcheck.h"
 #include "setlist.h"
 
 #include <QObject>
@@ -41,7 +41,7 @@ public:
 
     // After finished(): the differences found (at most ListedDifferences
     // lines, then "and N more"), or why the transfer ended early.
-    QStringList differences() const { return m_check.summary(ListedDifferences); }
+    QStringList differences() const;
     QString cutShortText() const;
 
 signals:
@@ -62,6 +62,6 @@ private:
     QStringList m_awaited; // the parts whose read-back has not ended
     QStringList m_dropped; // the parts the unit may hold only part of
     QString m_reason;      // why the transfer ended early; empty while it runs
-    ReadBackCheck m_check;
+    QList<DataDifference> m_found;
     QString m_progress;
 };
