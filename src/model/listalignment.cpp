@@ -113,7 +113,6 @@ ListAlignment ListAlignment::flipped() const
 QList<int> ListAlignment::placement(const QSet<int>& removedLeft, const QSet<int>& movedLeft,
                                     const QSet<int>& insertedRight) const
 {
-    const auto staysInPlace = [&](int left) { return !removedLeft.contains(left) && !movedLeft.contains(left); };
     // (left item it follows, order after it, entry)
     std::vector<std::tuple<int, int, int>> keyed;
     int anchor = -1;
@@ -123,11 +122,11 @@ QList<int> ListAlignment::placement(const QSet<int>& removedLeft, const QSet<int
             keyed.emplace_back(anchor, right + 1, -1 - right);
         else if (partner >= 0 && movedLeft.contains(partner))
             keyed.emplace_back(anchor, right + 1, partner);
-        if (partner >= 0 && staysInPlace(partner))
+        if (partner >= 0 && !isMoved(partner))
             anchor = partner;
     }
     for (int left = 0; left < leftCount(); ++left) {
-        if (staysInPlace(left))
+        if (!removedLeft.contains(left) && !movedLeft.contains(left))
             keyed.emplace_back(left, 0, left);
     }
     std::sort(keyed.begin(), keyed.end());
