@@ -178,7 +178,7 @@ void copyField(const FieldRules<Record>& rules, const QString& field, Record& to
 
 QString numbered(const char* what, int position)
 {
-    return QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(position + 1);
+    return QLatin1String(what) + QLatin1Char(' ') + QString::number(position + 1);
 }
 
 DataDifference difference(Section section, Kind kind, const QString& location, int leftItem, int rightItem)
