@@ -24,6 +24,17 @@ const DifferenceWording& DifferenceWording::twoCopies()
     return wording;
 }
 
+const DifferenceWording& DifferenceWording::sideBySide()
+{
+    static const DifferenceWording wording {
+        QStringLiteral("%1: %2 on the left, %3 on the right"),
+        QStringLiteral("%1: %2 only on the right"),
+        QStringLiteral("%1: %2 only on the left"),
+        QStringLiteral("%1: %2 on the left, %3 on the right"),
+    };
+    return wording;
+}
+
 QString DifferenceWording::describe(const DataDifference& difference) const
 {
     const QString where = difference.where();

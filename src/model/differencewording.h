@@ -20,6 +20,8 @@ struct DifferenceWording {
     // Two copies A and B compared, for example
     //   setlist 3 track 17 name: "Café" in A, "Cafe" in B
     static const DifferenceWording& twoCopies();
+    // Two copies shown side by side: "... "Café" on the left, "Cafe" on the right".
+    static const DifferenceWording& sideBySide();
 
     QString describe(const DataDifference& difference) const;
     // One line per difference; beyond `limit` lines, "and N more" for the rest.

@@ -196,25 +196,6 @@ DataDifference difference(Section section, Kind kind, const QString& location, i
 
 constexpr int PadsPerMode = PadCount / ModeCount;
 
-// "Ableton bank 2 pad 3" for pad 21; pads beyond the modes' banks by number.
-QString padLocation(int position)
-{
-    const int mode = position / PadsPerMode;
-    if (mode >= ModeCount)
-        return numbered("pad", position);
-    return QStringLiteral("%1 bank %2 pad %3")
-        .arg(Modes_toString.at(mode))
-        .arg((position % PadsPerMode) / PadsPerBank + 1)
-        .arg(position % PadsPerBank + 1);
-}
-
-QString bankLocation(int firstPad)
-{
-    return QStringLiteral("%1 bank %2")
-        .arg(Modes_toString.at(firstPad / PadsPerMode))
-        .arg((firstPad % PadsPerMode) / PadsPerBank + 1);
-}
-
 bool sameBank(const QList<pad>& left, int leftFirst, const QList<pad>& right, int rightFirst)
 {
     for (int offset = 0; offset < PadsPerBank; ++offset) {
@@ -244,7 +225,10 @@ void comparePadRange(const QList<pad>& left, const QList<pad>& right, int first,
     for (int position = first; position < end; ++position) {
         compareFields(
             padRules(), left.at(position), right.at(position),
-            [position] { return difference(Section::Pads, Kind::Changed, padLocation(position), position, position); },
+            [position] {
+                return difference(Section::Pads, Kind::Changed, KestalComparison::padLocation(position), position,
+                                  position);
+            },
             found);
     }
 }
@@ -414,6 +398,25 @@ void applyTrackChanges(setlist& target, const setlist& source, const QList<Orien
 }
 
 } // namespace
+
+// Pads beyond the modes' banks go by number.
+QString KestalComparison::padLocation(int position)
+{
+    const int mode = position / PadsPerMode;
+    if (mode >= ModeCount)
+        return numbered("pad", position);
+    return QStringLiteral("%1 bank %2 pad %3")
+        .arg(Modes_toString.at(mode))
+        .arg((position % PadsPerMode) / PadsPerBank + 1)
+        .arg(position % PadsPerBank + 1);
+}
+
+QString KestalComparison::bankLocation(int firstPad)
+{
+    return QStringLiteral("%1 bank %2")
+        .arg(Modes_toString.at(firstPad / PadsPerMode))
+        .arg((firstPad % PadsPerMode) / PadsPerBank + 1);
+}
 
 QList<DataDifference> KestalComparison::compare(const KestalData& left, const KestalData& right)
 {

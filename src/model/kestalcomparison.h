@@ -21,6 +21,11 @@ class KestalComparison {
 public:
     enum class Side { Left, Right };
 
+    // "Ableton bank 2 pad 3" for pad 21 of a list, and "Ableton bank 2" for
+    // the bank it begins.
+    static QString padLocation(int position);
+    static QString bankLocation(int firstPad);
+
     static QList<DataDifference> compare(const KestalData& left, const KestalData& right);
     static QList<DataDifference> compareConfiguration(const ConfigParams& left, const ConfigParams& right);
     static QList<DataDifference> comparePads(const QList<pad>& left, const QList<pad>& right);
