@@ -33,6 +33,8 @@ const QColor EqualColour(0x94, 0xa3, 0xb8);
 const QString DataFileSuffix = QStringLiteral("kcf");
 const QString FileIdPrefix = QStringLiteral("file:");
 
+constexpr int WhereColumnWidth = 320;
+constexpr int ValueColumnWidth = 170;
 constexpr int LeftColumn = 1;
 constexpr int RightColumn = 2;
 constexpr int DifferenceRole = Qt::UserRole + 1; // index into the differences; -1 for an equal item
@@ -105,7 +107,11 @@ ComparePage::ComparePage(QWidget* parent)
     , ui(std::make_unique<Ui::ComparePage>())
 {
     ui->setupUi(this);
-    ui->tree_compare->header()->setStretchLastSection(true);
+    QHeaderView* header = ui->tree_compare->header();
+    header->setStretchLastSection(true);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->resizeSection(0, WhereColumnWidth);
+    header->resizeSection(LeftColumn, ValueColumnWidth);
     for (Side side : {Side::Left, Side::Right}) {
         QComboBox* combo = sourceCombo(*ui, side);
         connect(combo, &QComboBox::activated, this,
@@ -114,9 +120,9 @@ ComparePage::ComparePage(QWidget* parent)
     connect(ui->push_compareLeftFile, &QPushButton::clicked, this, [this] { chooseFile(Side::Left); });
     connect(ui->push_compareRightFile, &QPushButton::clicked, this, [this] { chooseFile(Side::Right); });
     connect(ui->check_compareOnlyDifferences, &QCheckBox::toggled, this, &ComparePage::applyFilter);
-    connect(ui->tree_compare, &QTreeWidget::itemChanged, this, &ComparePage::updateApply);
+    connect(ui->tree_compare, &QTreeWidget::itemChanged, this, &ComparePage::onItemChanged);
     connect(ui->push_compareApply, &QPushButton::clicked, this, [this] { emit applyRequested(chosenDifferences()); });
-    show({}, {});
+    showComparison({}, {});
 }
 
 ComparePage::~ComparePage() = default;
@@ -169,12 +175,12 @@ void ComparePage::setChosenFile(Side side, const QString& path)
 void ComparePage::setCopies(const KestalData& left, const KestalData& right)
 {
     const QList<DataDifference> found = KestalComparison::compare(left, right);
-    show(found, equalItems(left, right, found));
+    showComparison(found, equalItems(left, right, found));
 }
 
 void ComparePage::setDifferences(const QList<DataDifference>& differences)
 {
-    show(differences, {});
+    showComparison(differences, {});
 }
 
 void ComparePage::setApplyAllowed(bool allowed)
@@ -224,7 +230,7 @@ void ComparePage::dropEvent(QDropEvent* event)
     emit fileChosen(side, urls.first().toLocalFile());
 }
 
-void ComparePage::show(const QList<DataDifference>& differences, const QList<EqualItem>& equal)
+void ComparePage::showComparison(const QList<DataDifference>& differences, const QList<EqualItem>& equal)
 {
     m_differences = differences;
     QTreeWidget* tree = ui->tree_compare;
@@ -249,7 +255,7 @@ void ComparePage::show(const QList<DataDifference>& differences, const QList<Equ
         }
         sectionItem->setText(0, QStringLiteral("%1 · %2").arg(sectionTitle(section), differenceCount(count)));
         if (count > 0) {
-            sectionItem->setFlags(sectionItem->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
+            sectionItem->setFlags(sectionItem->flags() | Qt::ItemIsUserCheckable);
             sectionItem->setCheckState(0, Qt::Unchecked);
             counts.append(QStringLiteral("%1 in the %2").arg(count).arg(DataDifference::sectionName(section)));
         }
@@ -259,7 +265,6 @@ void ComparePage::show(const QList<DataDifference>& differences, const QList<Equ
         differences.isEmpty()
             ? QStringLiteral("The two copies are equal.")
             : QStringLiteral("%1: %2.").arg(differenceCount(differences.size()), counts.join(QStringLiteral(", "))));
-    tree->resizeColumnToContents(0);
     applyFilter();
     updateApply();
 }
@@ -283,6 +288,27 @@ void ComparePage::addEqual(QTreeWidgetItem* section, const EqualItem& equal)
     item->setData(0, DifferenceRole, -1);
     for (int column = 0; column <= RightColumn; ++column)
         item->setForeground(column, EqualColour);
+}
+
+// A section's tick ticks its differences; a difference's tick shows in its
+// section's. Equal items have no tick, so Qt's own tristate does not serve.
+void ComparePage::onItemChanged(QTreeWidgetItem* item)
+{
+    const QSignalBlocker blocker(ui->tree_compare);
+    QTreeWidgetItem* section = item->parent() ? item->parent() : item;
+    int ticked = 0;
+    int tickable = 0;
+    for (int row = 0; row < section->childCount(); ++row) {
+        QTreeWidgetItem* child = section->child(row);
+        if (child->data(0, DifferenceRole).toInt() < 0)
+            continue;
+        if (item == section)
+            child->setCheckState(0, section->checkState(0));
+        ++tickable;
+        ticked += child->checkState(0) == Qt::Checked ? 1 : 0;
+    }
+    section->setCheckState(0, ticked == 0 ? Qt::Unchecked : ticked == tickable ? Qt::Checked : Qt::PartiallyChecked);
+    updateApply();
 }
 
 void ComparePage::applyFilter()

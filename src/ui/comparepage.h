@@ -71,9 +71,10 @@ private:
     };
 
     void chooseFile(Side side);
-    void show(const QList<DataDifference>& differences, const QList<EqualItem>& equal);
+    void showComparison(const QList<DataDifference>& differences, const QList<EqualItem>& equal);
     QTreeWidgetItem* addDifference(QTreeWidgetItem* section, int index);
     void addEqual(QTreeWidgetItem* section, const EqualItem& item);
+    void onItemChanged(QTreeWidgetItem* item);
     void applyFilter();
     void updateApply();
     static QList<EqualItem> equalItems(const KestalData& left, const KestalData& right,

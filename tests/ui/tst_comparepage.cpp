@@ -285,6 +285,7 @@ void TestComparePage::ticksChooseWhatIsApplied()
     for (const DataDifference& difference : apply.first().at(0).value<QList<DataDifference>>())
         where.append(difference.where());
     QCOMPARE(where, applied);
+    QCOMPARE(section(2)->checkState(0), applied.size() == 3 ? Qt::Checked : Qt::PartiallyChecked);
 }
 
 void TestComparePage::backupsListedByDateAndKind()
