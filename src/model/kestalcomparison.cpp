@@ -316,6 +316,14 @@ void compareTracks(const setlist& left, const setlist& right, int leftList, int 
     }
 }
 
+// Differences found before either copy changed again may point past its end;
+// those are skipped rather than trusted.
+template <typename Item>
+bool within(const QList<Item>& items, int index)
+{
+    return index >= 0 && index < items.size();
+}
+
 // The chosen differences of one section, seen from the target: its index
 // and the source's.
 struct Oriented {
@@ -385,7 +393,7 @@ void applyTrackChanges(setlist& target, const setlist& source, const QList<Orien
     for (const Oriented& change : chosen) {
         if (isWholeItem(*change.difference))
             reordering.append({change.difference, change.targetTrack, change.sourceTrack, -1, -1});
-        else
+        else if (within(tracks, change.targetTrack) && within(source.tracks, change.sourceTrack))
             copyField(trackRules(), change.difference->field, tracks[change.targetTrack],
                       source.tracks.at(change.sourceTrack));
     }
@@ -526,12 +534,16 @@ void KestalComparison::applyPads(const QList<DataDifference>& chosen, QList<pad>
     for (const Oriented& change : oriented(chosen, Section::Pads, targetSide)) {
         switch (change.difference->kind) {
         case Kind::Changed:
-            copyField(padRules(), change.difference->field, target[change.target], source.at(change.source));
+            if (within(target, change.target) && within(source, change.source))
+                copyField(padRules(), change.difference->field, target[change.target], source.at(change.source));
             break;
         case Kind::Moved:
             // The bank takes what the source holds at the source's place.
-            for (int offset = 0; offset < PadsPerBank; ++offset)
-                target[change.source + offset] = source.at(change.source + offset);
+            for (int offset = 0; offset < PadsPerBank; ++offset) {
+                const int position = change.source + offset;
+                if (within(target, position) && within(source, position))
+                    target[position] = source.at(position);
+            }
             break;
         case Kind::Added:
         case Kind::Removed:
@@ -543,11 +555,15 @@ void KestalComparison::applyPads(const QList<DataDifference>& chosen, QList<pad>
         }
     }
     std::sort(removed.begin(), removed.end(), std::greater<>());
-    for (int position : removed)
-        target.removeAt(position);
+    for (int position : removed) {
+        if (within(target, position))
+            target.removeAt(position);
+    }
     std::sort(inserted.begin(), inserted.end());
-    for (int position : inserted)
-        target.insert(std::min<qsizetype>(position, target.size()), source.at(position));
+    for (int position : inserted) {
+        if (within(source, position))
+            target.insert(std::min<qsizetype>(position, target.size()), source.at(position));
+    }
 }
 
 void KestalComparison::applySetlists(const QList<DataDifference>& chosen, QList<setlist>& target,
@@ -561,11 +577,12 @@ void KestalComparison::applySetlists(const QList<DataDifference>& chosen, QList<
     QHash<int, QList<Oriented>> trackChanges; // by target setlist
     for (const Oriented& change : changes) {
         const bool aboutTracks = change.targetTrack >= 0 || change.sourceTrack >= 0;
-        if (aboutTracks)
-            trackChanges[change.target].append(change);
-        else if (isWholeItem(*change.difference))
+        const bool pairExists = within(lists, change.target) && within(source, change.source);
+        if (isWholeItem(*change.difference) && !aboutTracks)
             reordering.append(change);
-        else
+        else if (aboutTracks && pairExists)
+            trackChanges[change.target].append(change);
+        else if (pairExists)
             copyField(setlistRules(), change.difference->field, lists[change.target], source.at(change.source));
     }
     for (auto list = trackChanges.cbegin(); list != trackChanges.cend(); ++list) {

@@ -56,6 +56,7 @@ private slots:
     void applyingEveryDifferenceMakesTheCopiesEqual();
     void applyingASubsetLeavesTheRest_data();
     void applyingASubsetLeavesTheRest();
+    void staleDifferencesAreSkipped();
     void readBackWording_data();
     void readBackWording();
 };
@@ -224,6 +225,28 @@ void TestKestalComparison::applyingASubsetLeavesTheRest()
     for (const DataDifference& difference : KestalComparison::compare(computer, backup))
         remaining.append(withoutPlaces(difference));
     QCOMPARE(remaining, notTaken);
+}
+
+// Differences found before the computer copy shrank point past its end: they
+// are skipped, not followed.
+void TestKestalComparison::staleDifferencesAreSkipped()
+{
+    KestalData computer;
+    KestalData backup;
+    fillCopy(computer);
+    fillCopy(backup);
+    backup.pads[60].name = QStringLiteral("Go");
+    swapBanks(backup.pads, 64, 68);
+    backup.setlists[2].tracks[4].bpm = QStringLiteral("90");
+    backup.setlists[2].name = QStringLiteral("Last");
+    const QList<DataDifference> differences = KestalComparison::compare(computer, backup);
+    QCOMPARE(differences.size(), 5);
+    computer.pads.resize(8);
+    computer.setlists.resize(1);
+    KestalComparison::apply(differences, computer, backup, KestalComparison::Side::Left);
+    QCOMPARE(computer.pads.size(), 8);
+    QCOMPARE(computer.setlists.size(), 1);
+    QCOMPARE(computer.setlists.first().name, QStringLiteral("One"));
 }
 
 void TestKestalComparison::readBackWording_data()
