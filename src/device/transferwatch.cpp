@@ -1,6 +1,8 @@
 #include "transferwatch.h"
 
+#include "differencewording.h"
 #include "kestal.h"
+#include "kestalcomparison.h"
 #include "kestaldata.h"
 #include "logcategories.h"
 
@@ -35,7 +37,7 @@ TransferWatch::TransferWatch(Kestal* session, QObject* parent)
 void TransferWatch::start(const Sent& sent)
 {
     m_sent = sent;
-    m_check = ReadBackCheck();
+    m_found.clear();
     m_dropped.clear();
     m_matched.clear();
     m_reason.clear();
@@ -80,17 +82,17 @@ void TransferWatch::onReadBackComplete(const QString& what)
     if (!m_running || !m_reason.isEmpty() || !m_awaited.removeOne(what))
         return;
     const KestalData& unit = *m_session->kestalData;
-    const qsizetype differencesBefore = m_check.differences().size();
+    const qsizetype differencesBefore = m_found.size();
     if (what == SetlistsPart)
-        m_check.compareSetlists(*m_sent.setlists, unit.setlists);
+        m_found.append(KestalComparison::compareSetlists(*m_sent.setlists, unit.setlists));
     else if (what == PadsPart)
-        m_check.comparePads(*m_sent.pads, unit.pads);
+        m_found.append(KestalComparison::comparePads(*m_sent.pads, unit.pads));
     else
-        m_check.compareConfiguration(*m_sent.config, unit.config);
-    if (m_check.differences().size() == differencesBefore)
+        m_found.append(KestalComparison::compareConfiguration(*m_sent.config, unit.config));
+    if (m_found.size() == differencesBefore)
         m_matched.append(what);
     if (m_awaited.isEmpty())
-        finish(m_check.differences().isEmpty() ? Outcome::Matches : Outcome::Differs);
+        finish(m_found.isEmpty() ? Outcome::Matches : Outcome::Differs);
 }
 
 void TransferWatch::onConnectionStatusChange()
@@ -109,6 +111,11 @@ void TransferWatch::cutShort(const QString& reason)
     m_reason = reason;
     qCWarning(catKestal).noquote() << "Transfer to the Kestal cut short:" << reason;
     QTimer::singleShot(0, this, [this] { finish(Outcome::CutShort); });
+}
+
+QStringList TransferWatch::differences() const
+{
+    return DifferenceWording::readBack().lines(m_found, ListedDifferences);
 }
 
 QString TransferWatch::cutShortText() const

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "configparams.h"
+#include "datadifference.h"
 #include "pad.h"
-#include "readbackcheck.h"
 #include "setlist.h"
 
 #include <QObject>
@@ -51,7 +51,7 @@ public:
 
     // After finished(): the differences found (at most ListedDifferences
     // lines, then "and N more"), or why the transfer ended early.
-    QStringList differences() const { return m_check.summary(ListedDifferences); }
+    QStringList differences() const;
     QString cutShortText() const;
     // Why the transfer ended early, for example "the Kestal was disconnected".
     QString cutShortReason() const { return m_reason; }
@@ -77,6 +77,6 @@ private:
     QStringList m_dropped; // the parts the unit may hold only part of
     QStringList m_matched; // the parts read back as sent
     QString m_reason;      // why the transfer ended early; empty while it runs
-    ReadBackCheck m_check;
+    QList<DataDifference> m_found;
     QString m_progress;
 };

@@ -1,6 +1,8 @@
 #include "updaterestore.h"
 
+#include "differencewording.h"
 #include "kestal.h"
+#include "kestalcomparison.h"
 #include "kestaldata.h"
 #include "logcategories.h"
 #include "transferwatch.h"
@@ -45,7 +47,7 @@ void UpdateRestore::arm(const KestalData& before, const QString& backupPath)
     m_backupPath = backupPath;
     m_missing.clear();
     m_written.clear();
-    m_check = ReadBackCheck();
+    m_found.clear();
     setPhase(Phase::AwaitingFlash);
 }
 
@@ -117,7 +119,7 @@ void UpdateRestore::checkUnit()
             if (m_missing.isEmpty())
                 emit restored();
             else
-                emit unitCannotHold(m_check.summary(TransferWatch::ListedDifferences));
+                emit unitCannotHold(DifferenceWording::readBack().lines(m_found, TransferWatch::ListedDifferences));
         }
         return;
     default:
@@ -130,23 +132,19 @@ void UpdateRestore::checkUnit()
 QStringList UpdateRestore::compareWithCopy()
 {
     const KestalData& unit = *m_session->kestalData;
-    m_check = ReadBackCheck();
+    m_found.clear();
     QStringList differing;
-    qsizetype found = 0;
-    const auto note = [this, &differing, &found](const QString& part) {
-        if (m_check.differences().size() != found)
+    const auto note = [this, &differing](const QList<DataDifference>& found, const QString& part) {
+        if (!found.isEmpty())
             differing.append(part);
-        found = m_check.differences().size();
+        m_found.append(found);
     };
-    m_check.comparePads(m_copy.pads, unit.pads);
-    note(PadsPart);
-    m_check.compareSetlists(m_copy.setlists, unit.setlists);
-    note(SetlistsPart);
-    m_check.compareConfiguration(m_copy.config, unit.config);
-    note(ConfigurationPart);
+    note(KestalComparison::comparePads(m_copy.pads, unit.pads), PadsPart);
+    note(KestalComparison::compareSetlists(m_copy.setlists, unit.setlists), SetlistsPart);
+    note(KestalComparison::compareConfiguration(m_copy.config, unit.config), ConfigurationPart);
     if (!differing.isEmpty()) {
         qCInfo(catKestal).noquote() << "The Kestal differs from the backup" << m_backupPath << "in"
-                                    << listedParts(differing) << QStringLiteral("(%1 differences)").arg(found);
+                                    << listedParts(differing) << QStringLiteral("(%1 differences)").arg(m_found.size());
     }
     return differing;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "configparams.h"
+#include "datadifference.h"
 #include "pad.h"
-#include "readbackcheck.h"
 #include "setlist.h"
 
 #include <QList>
@@ -98,5 +98,5 @@ private:
     QString m_backupPath;
     QStringList m_missing;
     QStringList m_written; // the parts the running or last restore wrote
-    ReadBackCheck m_check;
+    QList<DataDifference> m_found;
 };

@@ -2,6 +2,8 @@
 // before it, and the restore of what the update reset, against a simulated
 // demo unit on in-process ports and the stand-in programmer library.
 #include "dfudetecter.h"
+#include "differencewording.h"
+#include "kestalcomparison.h"
 #include "kestaldata.h"
 #include "sessionbench.h"
 #include "standindevice.h"
@@ -122,11 +124,10 @@ bool TestUpdateRestore::flash(const KestalData& before, int packageVersion)
 
 void TestUpdateRestore::verifyUnitHolds(const KestalData& copy)
 {
-    ReadBackCheck check;
-    check.compareSetlists(copy.setlists, bench->device.setlists);
-    check.comparePads(copy.pads, bench->device.pads());
-    check.compareConfiguration(copy.config, bench->device.config);
-    QVERIFY2(check.differences().isEmpty(), qPrintable(check.summary(5).join(QLatin1Char('\n'))));
+    QList<DataDifference> found = KestalComparison::compareSetlists(copy.setlists, bench->device.setlists);
+    found.append(KestalComparison::comparePads(copy.pads, bench->device.pads()));
+    found.append(KestalComparison::compareConfiguration(copy.config, bench->device.config));
+    QVERIFY2(found.isEmpty(), qPrintable(DifferenceWording::readBack().lines(found, 5).join(QLatin1Char('\n'))));
 }
 
 int TestUpdateRestore::commandsSent(int command) const

@@ -6,7 +6,9 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -281,6 +283,23 @@ void TestKestalctlDevice::restoreReportsWhatTheUnitChanged()
     QVERIFY2(run.err.contains("setlist 1 track 1 name: sent \"Café\" read back \"Cafe\""), qPrintable(run.describe()));
     QVERIFY2(run.err.contains("1 difference(s)"), qPrintable(run.describe()));
     QVERIFY(run.out.isEmpty());
+
+    // The unit against the file, and against the backup the restore made.
+    const KestalctlRun file = kestalctl({"diff", "unit", "accents.kcf"});
+    QVERIFY2(file.exitCode == 1, qPrintable(file.describe()));
+    QVERIFY2(file.out.startsWith("setlist 1 track 1 name: \"Cafe\" in A, \"Café\" in B\n"),
+             qPrintable(file.describe()));
+    QVERIFY2(file.err.contains("The pads are not compared: only the Kestal"), qPrintable(file.describe()));
+
+    const KestalctlRun backup = kestalctl({"diff", "backup:1", "unit", "--format", "json"});
+    QVERIFY2(backup.exitCode == 1, qPrintable(backup.describe()));
+    const QJsonArray differences = QJsonDocument::fromJson(backup.out.toUtf8()).object().value("differences").toArray();
+    QVERIFY2(differences.size() == 1, qPrintable(backup.describe()));
+    QCOMPARE(differences.first().toObject().value("kind").toString(), QStringLiteral("added"));
+    QCOMPARE(differences.first().toObject().value("b").toString(), QStringLiteral("\"Accents\""));
+
+    const KestalctlRun same = kestalctl({"diff", "unit", "unit"});
+    QVERIFY2(same.exitCode == 0, qPrintable(same.describe()));
 }
 
 void TestKestalctlDevice::identity_data()

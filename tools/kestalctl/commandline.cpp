@@ -4,6 +4,7 @@
 #include "console.h"
 #include "exitcode.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -120,16 +121,22 @@ int CommandLine::runEntry(const CommandEntry& entry, const QStringList& rest) co
 {
     QStringList operands;
     QSet<QString> flags;
+    QHash<QString, QString> values;
     bool optionsEnded = false;
     const CommandArguments usageOnly({}, {}, entry.usage());
-    for (const QString& argument : rest) {
+    for (auto next = rest.cbegin(); next != rest.cend(); ++next) {
+        const QString& argument = *next;
+        const QString option = argument.mid(2);
         if (!optionsEnded && argument == EndOfOptions) {
             optionsEnded = true;
+        } else if (!optionsEnded && argument.startsWith(EndOfOptions) && entry.takesValue(option)) {
+            if (++next == rest.cend())
+                return usageOnly.usageError(QStringLiteral("Option \"%1\" needs a value.").arg(argument));
+            values.insert(option, *next);
         } else if (!optionsEnded && isOption(argument)) {
-            const QString flag = argument.mid(2);
-            if (!argument.startsWith(EndOfOptions) || !entry.flags.contains(flag))
+            if (!argument.startsWith(EndOfOptions) || !entry.flags.contains(option))
                 return usageOnly.usageError(QStringLiteral("Unknown option \"%1\".").arg(argument));
-            flags.insert(flag);
+            flags.insert(option);
         } else {
             operands.append(argument);
         }
@@ -138,7 +145,7 @@ int CommandLine::runEntry(const CommandEntry& entry, const QStringList& rest) co
         return usageOnly.usageError(QStringLiteral("Missing argument: expected %1.").arg(entry.operandsText));
     if (operands.size() > entry.maxOperands)
         return usageOnly.usageError(QStringLiteral("Too many arguments: \"%1\".").arg(operands.last()));
-    return entry.run(CommandArguments(operands, flags, entry.usage()));
+    return entry.run(CommandArguments(operands, flags, entry.usage(), values));
 }
 
 QString CommandLine::helpText() const

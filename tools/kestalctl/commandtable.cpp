@@ -2,6 +2,7 @@
 
 #include "backupcommand.h"
 #include "containercommand.h"
+#include "diffcommand.h"
 #include "doctorcommand.h"
 #include "flashcommand.h"
 #include "identitycommand.h"
@@ -43,6 +44,14 @@ QList<CommandEntry> commandTable()
          QStringLiteral("back up the unit, write a data file's sections (all when none is named) to it and "
                         "check the read-back"),
          &RestoreCommand::run},
+        {{QStringLiteral("diff")},
+         QStringLiteral("A B"),
+         2,
+         2,
+         {QStringLiteral("format=text|json")},
+         QStringLiteral("compare two copies, each \"unit\", a data file or backup:N (1 is the newest backup); "
+                        "exit code 0 equal, 1 different, 2 error"),
+         &DiffCommand::run},
         {{QStringLiteral("identity")},
          QStringLiteral("SERIAL [DATECODE]"),
          1,
