@@ -51,6 +51,11 @@ void UpdateRestore::arm(const KestalData& before, const QString& backupPath)
     setPhase(Phase::AwaitingFlash);
 }
 
+QStringList UpdateRestore::differences() const
+{
+    return DifferenceWording::readBack().lines(m_found, static_cast<int>(m_found.size()));
+}
+
 void UpdateRestore::dismiss()
 {
     setPhase(Phase::Idle);

@@ -56,7 +56,7 @@ public:
     // The parts that differ from the copy, or are not known to match it after a failure.
     QStringList missingParts() const { return m_missing; }
     // Every difference the last comparison found.
-    QStringList differences() const { return m_check.differences(); }
+    QStringList differences() const;
 
 signals:
     // The updated unit holds what it held before: nothing to restore.
