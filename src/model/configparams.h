@@ -10,3 +10,13 @@ struct ConfigParams {
     quint32 mode = 0;        // index into RunMode_toString
     bool midiIn = false;     // MIDI input enabled
 };
+
+inline constexpr bool operator==(const ConfigParams& a, const ConfigParams& b)
+{
+    return a.displayMode == b.displayMode && a.theme == b.theme && a.brightness == b.brightness && a.mode == b.mode
+        && a.midiIn == b.midiIn;
+}
+inline constexpr bool operator!=(const ConfigParams& a, const ConfigParams& b)
+{
+    return !(a == b);
+}

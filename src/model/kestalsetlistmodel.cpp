@@ -1,8 +1,13 @@
 #include "kestalsetlistmodel.h"
 
 #include "naminghelpers.h"
+#include "trackclipboard.h"
 
+#include <QCoreApplication>
+#include <QMimeData>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -36,12 +41,20 @@ void renumberMarkers(setlist& list)
         list.tracks[row].note = static_cast<quint8>(row + 1);
 }
 
+QList<int> sortedRows(QList<int> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
 } // namespace
 
 KestalSetlistModel::KestalSetlistModel(QList<setlist>& setlists, int index, QObject* parent)
     : QAbstractTableModel(parent)
     , m_setlists(setlists)
     , m_index(index)
+    , m_origin(QStringLiteral("%1:%2").arg(QCoreApplication::applicationPid()).arg(quintptr(this)))
 {
 }
 
@@ -109,9 +122,11 @@ QVariant KestalSetlistModel::headerData(int section, Qt::Orientation orientation
 Qt::ItemFlags KestalSetlistModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags result = QAbstractTableModel::flags(index);
+    if (!index.isValid() && selectedSetlist())
+        return result | Qt::ItemIsDropEnabled; // below the last row
     if (!isShownCell(index))
         return result;
-    result |= Qt::ItemIsSelectable;
+    result |= Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
     if (index.column() != NumberColumn)
         result |= Qt::ItemIsEditable;
     return result;
@@ -221,4 +236,120 @@ void KestalSetlistModel::swapRows(int first, int second)
     }
     emit dataChanged(index(first, 0), index(first, lastColumn));
     emit dataChanged(index(second, 0), index(second, lastColumn));
+}
+
+// Drag and drop ----------------------------------------------------------------
+
+QStringList KestalSetlistModel::mimeTypes() const
+{
+    return {TrackMimeType, QStringLiteral("text/plain")};
+}
+
+QMimeData* KestalSetlistModel::mimeData(const QModelIndexList& indexes) const
+{
+    const setlist* selected = selectedSetlist();
+    if (!selected)
+        return nullptr;
+    QList<int> rows;
+    for (const QModelIndex& index : indexes) {
+        if (isShownCell(index))
+            rows.append(index.row());
+    }
+    TrackTransfer transfer;
+    transfer.rows = sortedRows(rows);
+    transfer.tracks = tracksAt(transfer.rows);
+    transfer.origin = m_origin;
+    transfer.setlistIndex = m_index;
+    auto* data = new QMimeData;
+    TrackClipboard::write(*data, transfer, selected->type);
+    return data;
+}
+
+Qt::DropActions KestalSetlistModel::supportedDropActions() const
+{
+    return Qt::MoveAction | Qt::CopyAction;
+}
+
+Qt::DropActions KestalSetlistModel::supportedDragActions() const
+{
+    return Qt::MoveAction | Qt::CopyAction;
+}
+
+bool KestalSetlistModel::canDropMimeData(const QMimeData* data, Qt::DropAction /*action*/, int /*row*/, int /*column*/,
+                                         const QModelIndex& /*parent*/) const
+{
+    return m_acceptsDrops && data && selectedSetlist() && TrackClipboard::canRead(*data);
+}
+
+bool KestalSetlistModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                                      const QModelIndex& parent)
+{
+    if (!canDropMimeData(data, action, row, column, parent))
+        return false;
+    const int target = row >= 0 ? row : (parent.isValid() ? parent.row() : rowCount());
+    const TrackTransfer transfer = TrackClipboard::transferOf(*data);
+    if (transfer.origin == m_origin && transfer.setlistIndex == m_index) {
+        moveTracks(transfer.rows, target);
+        return true;
+    }
+    const TrackRows read = TrackClipboard::read(*data, selectedSetlist()->type);
+    QString problem = read.problems.join(QLatin1Char('\n'));
+    if (problem.isEmpty() && !read.tracks.isEmpty() && insertTracks(target, read.tracks, &problem)) {
+        emit tracksDropped(read.tracks.size());
+        return true;
+    }
+    if (!problem.isEmpty())
+        emit dropRefused(problem);
+    return false;
+}
+
+// Several tracks at once ----------------------------------------------------------
+
+QList<track> KestalSetlistModel::tracksAt(const QList<int>& rows) const
+{
+    QList<track> found;
+    const setlist* selected = selectedSetlist();
+    if (!selected)
+        return found;
+    for (int row : rows) {
+        if (row >= 0 && row < selected->tracks.size())
+            found.append(selected->tracks.at(row));
+    }
+    return found;
+}
+
+bool KestalSetlistModel::insertTracks(int row, const QList<track>& tracks, QString* problem)
+{
+    const setlist* selected = selectedSetlist();
+    if (!selected || tracks.isEmpty())
+        return false;
+    const QString noRoom = TrackClipboard::roomProblem(*selected, tracks.size());
+    if (!noRoom.isEmpty()) {
+        if (problem)
+            *problem = noRoom;
+        return false;
+    }
+    resetWith([row, &tracks](setlist& list) { TrackClipboard::insert(list, row, tracks); });
+    return true;
+}
+
+void KestalSetlistModel::removeTracks(const QList<int>& rows)
+{
+    if (tracksAt(rows).isEmpty())
+        return;
+    resetWith([&rows](setlist& list) { TrackClipboard::take(list, sortedRows(rows)); });
+}
+
+void KestalSetlistModel::moveTracks(const QList<int>& rows, int target)
+{
+    const QList<int> moving = sortedRows(rows);
+    if (tracksAt(moving).isEmpty())
+        return;
+    const auto before = std::count_if(moving.cbegin(), moving.cend(), [target](int row) { return row < target; });
+    const int at = target - static_cast<int>(before);
+    // Rows dropped back where they stand change nothing.
+    if (moving.last() - moving.first() + 1 == moving.size() && at == moving.first())
+        return;
+    resetWith([&moving, at](setlist& list) { TrackClipboard::insert(list, at, TrackClipboard::take(list, moving)); });
+    emit tracksMoved(moving.size());
 }

@@ -16,6 +16,15 @@ struct midiStatusMessage {
     qint32 active = 0;  // 0 off, 1 on
 };
 
+inline constexpr bool operator==(const midiStatusMessage& a, const midiStatusMessage& b)
+{
+    return a.note == b.note && a.channel == b.channel && a.value == b.value && a.cc == b.cc && a.active == b.active;
+}
+inline constexpr bool operator!=(const midiStatusMessage& a, const midiStatusMessage& b)
+{
+    return !(a == b);
+}
+
 // What every message of a pad the program creates starts as:
 // a note message on the second channel, not active.
 inline constexpr midiStatusMessage defaultMidiStatusMessage()

@@ -18,6 +18,16 @@ struct pad {
     qint32 color = BLUE;
 };
 
+inline bool operator==(const pad& a, const pad& b)
+{
+    return a.name == b.name && a.short_fct == b.short_fct && a.double_fct == b.double_fct && a.long_fct == b.long_fct
+        && a.midiInNote == b.midiInNote && a.midiInTrig == b.midiInTrig && a.color == b.color;
+}
+inline bool operator!=(const pad& a, const pad& b)
+{
+    return !(a == b);
+}
+
 inline constexpr int PadCount = 80;
 inline constexpr int PadsPerBank = 4;
 

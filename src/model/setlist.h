@@ -13,6 +13,15 @@ struct setlist {
     QList<track> tracks;
 };
 
+inline bool operator==(const setlist& a, const setlist& b)
+{
+    return a.type == b.type && a.name == b.name && a.tracks == b.tracks;
+}
+inline bool operator!=(const setlist& a, const setlist& b)
+{
+    return !(a == b);
+}
+
 inline constexpr int MaxSetlists = 10;
 // A data file's setlists are read up to this many; more than a unit keeps, so
 // that a user can still choose among a longer collection.
