@@ -1,0 +1,64 @@
+#include "copyhistory.h"
+
+#include "copysnapshotcommand.h"
+#include "kestal.h"
+#include "kestaldata.h"
+#include "logcategories.h"
+
+#include <QUndoStack>
+
+CopyHistory::CopyHistory(Kestal* computerSession, QUndoStack* stack, QObject* parent)
+    : QObject(parent)
+    , m_session(computerSession)
+    , m_stack(stack)
+    , m_committed(ComputerCopy::of(*computerSession->kestalData))
+{
+}
+
+void CopyHistory::record(const QString& text, const std::function<void()>& change)
+{
+    ++m_depth;
+    change();
+    --m_depth;
+    if (m_depth == 0)
+        capture(text);
+}
+
+void CopyHistory::capture(const QString& text)
+{
+    if (isBusy())
+        return;
+    const ComputerCopy now = ComputerCopy::of(*m_session->kestalData);
+    if (now != m_committed)
+        push(text, now);
+}
+
+void CopyHistory::restart()
+{
+    m_stack->clear();
+    m_committed = ComputerCopy::of(*m_session->kestalData);
+}
+
+void CopyHistory::push(const QString& text, const ComputerCopy& now)
+{
+    qCDebug(catWindow).noquote() << "Step:" << text;
+    auto* step = new CopySnapshotCommand(
+        text, m_committed, now, [this](const ComputerCopy& target, const ComputerCopy& from) { apply(target, from); });
+    m_committed = now;
+    m_stack->push(step);
+}
+
+void CopyHistory::apply(const ComputerCopy& target, const ComputerCopy& from)
+{
+    m_applying = true;
+    // Only the parts the step changed are put back, so that the tables of
+    // the others keep their place.
+    if (target.setlists != from.setlists)
+        m_session->transferSetlist(target.setlists);
+    if (target.pads != from.pads)
+        m_session->transferPads(target.pads);
+    if (target.config != from.config)
+        m_session->transferConfiguration(target.config);
+    m_committed = ComputerCopy::of(*m_session->kestalData);
+    m_applying = false;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "computercopy.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class Kestal;
+class QUndoStack;
+
+// Turns every change of the computer copy into one named step on an undo
+// stack. A change is either run through record(), or made elsewhere (a cell
+// edited in a table) and taken in by capture(). Undo and redo put a snapshot
+// back through the computer's session, which tells the tables to reload; the
+// unit's copy is never on the stack.
+class CopyHistory : public QObject {
+    Q_OBJECT
+
+public:
+    CopyHistory(Kestal* computerSession, QUndoStack* stack, QObject* parent = nullptr);
+
+    QUndoStack* stack() const { return m_stack; }
+    // Runs the change as one step named `text`. Changes reported while it
+    // runs belong to it; nothing is pushed when the copy ends as it began.
+    void record(const QString& text, const std::function<void()>& change);
+    // The copy has changed since the last step: that change becomes a step.
+    void capture(const QString& text);
+    // True while a step is recorded or a snapshot is put back: the session's
+    // change signals then need no step of their own.
+    bool isBusy() const { return m_depth > 0 || m_applying; }
+    // Forgets every step and takes the copy as it stands as the start.
+    void restart();
+    // The copy as the last step left it.
+    const ComputerCopy& committed() const { return m_committed; }
+
+signals:
+    // A snapshot was put back by undo or redo; `text` names the step.
+    void applied(const QString& text);
+
+private:
+    void apply(const ComputerCopy& target, const ComputerCopy& from);
+    void push(const QString& text, const ComputerCopy& now);
+
+    Kestal* m_session;
+    QUndoStack* m_stack;
+    ComputerCopy m_committed;
+    int m_depth = 0;
+    bool m_applying = false;
+};
