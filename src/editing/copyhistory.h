@@ -22,6 +22,8 @@ public:
     CopyHistory(Kestal* computerSession, QUndoStack* stack, QObject* parent = nullptr);
 
     QUndoStack* stack() const { return m_stack; }
+    // The session that holds the computer copy.
+    Kestal* session() const { return m_session; }
     // Runs the change as one step named `text`. Changes reported while it
     // runs belong to it; nothing is pushed when the copy ends as it began.
     void record(const QString& text, const std::function<void()>& change);

@@ -88,7 +88,9 @@ void PadClipboard::write(QMimeData& data, const QList<pad>& pads, int first, int
         copied.append(padObject(pads.at(position)));
         names.append(pads.at(position).name);
     }
-    const QJsonObject root = {{QStringLiteral("mode"), int(modeOf(first))}, {QStringLiteral("pads"), copied}};
+    const QJsonObject root = {{QStringLiteral("mode"), int(modeOf(first))},
+                              {QStringLiteral("first"), first},
+                              {QStringLiteral("pads"), copied}};
     data.setData(PadMimeType, QJsonDocument(root).toJson(QJsonDocument::Compact));
     data.setText(names.join(QLatin1Char('\t')));
 }
@@ -104,6 +106,7 @@ PadCopy PadClipboard::read(const QMimeData& data)
     const QJsonObject root = QJsonDocument::fromJson(data.data(PadMimeType)).object();
     const int mode = root.value(QStringLiteral("mode")).toInt(UNKNOWN_MODE);
     copy.mode = mode >= 0 && mode < ModeCount ? static_cast<KESTAL_MODE>(mode) : UNKNOWN_MODE;
+    copy.first = root.value(QStringLiteral("first")).toInt(-1);
     for (const QJsonValue entry : root.value(QStringLiteral("pads")).toArray())
         copy.pads.append(padFromObject(entry.toObject()));
     return copy;

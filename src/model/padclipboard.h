@@ -16,6 +16,7 @@ inline constexpr int PadsPerMode = 16;
 // Pads on the clipboard, with the mode whose function table their ids belong to.
 struct PadCopy {
     KESTAL_MODE mode = UNKNOWN_MODE;
+    int first = -1; // where they were copied from
     QList<pad> pads;
 };
 

@@ -267,3 +267,29 @@ QList<track> TrackClipboard::take(setlist& source, const QList<int>& rows)
     renumberMarkers(source);
     return taken;
 }
+
+QString TrackClipboard::moveToSetlist(QList<setlist>& setlists, int from, const QList<int>& rows, int to)
+{
+    if (from < 0 || to < 0 || from >= setlists.size() || to >= setlists.size() || from == to)
+        return QStringLiteral("The tracks can only go to another setlist.");
+    setlist source = setlists.at(from);
+    QList<track> moving = take(source, rows);
+    if (moving.isEmpty())
+        return QStringLiteral("No track is selected.");
+    setlist target = setlists.at(to);
+    QStringList problems;
+    for (int position = 0; position < moving.size(); ++position) {
+        const QString problem = checkEntry(moving[position], target.type);
+        if (!problem.isEmpty())
+            problems.append(QStringLiteral("Track \"%1\": %2").arg(moving.at(position).name, problem));
+    }
+    if (problems.isEmpty())
+        problems.append(roomProblem(target, moving.size()));
+    problems.removeAll(QString());
+    if (!problems.isEmpty())
+        return problems.join(QLatin1Char('\n'));
+    insert(target, target.tracks.size(), moving);
+    setlists[from] = source;
+    setlists[to] = target;
+    return QString();
+}

@@ -48,6 +48,10 @@ public:
     // Removes the rows (ascending) and numbers the markers again; returns what was removed.
     static QList<track> take(setlist& source, const QList<int>& rows);
 
+    // Moves the rows of setlist `from` to the end of setlist `to`, made fit
+    // for its type; changes nothing and returns why when they cannot go there.
+    static QString moveToSetlist(QList<setlist>& setlists, int from, const QList<int>& rows, int to);
+
     // "m:ss" from seconds held as text; empty for an empty text.
     static QString lengthText(const QString& seconds);
     // Seconds from "m:ss", "h:mm:ss" or plain seconds; -1 when the text is none of these.

@@ -55,6 +55,8 @@ private slots:
     void dragWithinSetlistMoves();
     void dropFromAnotherTableInserts();
     void dropOfBadTextIsRefused();
+    void movesToAnotherSetlist_data();
+    void movesToAnotherSetlist();
 };
 
 void TestTrackClipboard::readsSpreadsheetRows_data()
@@ -220,6 +222,45 @@ void TestTrackClipboard::dropOfBadTextIsRefused()
     QCOMPARE(setlists, before);
     QCOMPARE(refused.size(), 1);
     QVERIFY(refused.first().first().toString().startsWith(QStringLiteral("Line 2: the BPM")));
+}
+
+void TestTrackClipboard::movesToAnotherSetlist_data()
+{
+    QTest::addColumn<int>("targetType");
+    QTest::addColumn<int>("targetCount");
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("two tracks to a track list") << 3 << 2 << QList<int> {1, 3} << QString();
+    QTest::newRow("to a marker list, names only") << 4 << 2 << QList<int> {0} << QString();
+    QTest::newRow("into a full Logic setlist") << 2 << 19 << QList<int> {0, 1} << QStringLiteral("at most 20");
+}
+
+void TestTrackClipboard::movesToAnotherSetlist()
+{
+    QFETCH(int, targetType);
+    QFETCH(int, targetCount);
+    QFETCH(QList<int>, rows);
+    QFETCH(QString, problem);
+
+    QList<setlist> setlists = {makeSetlist(0, 5, QStringLiteral("A"), QStringLiteral("A%1")),
+                               makeSetlist(targetType, targetCount, QStringLiteral("B"), QStringLiteral("B%1"))};
+    const QList<setlist> before = setlists;
+    const QString found = TrackClipboard::moveToSetlist(setlists, 0, rows, 1);
+    QVERIFY2(problem.isEmpty() ? found.isEmpty() : found.contains(problem), qPrintable(found));
+    if (!problem.isEmpty()) {
+        QCOMPARE(setlists, before);
+        return;
+    }
+    QCOMPARE(setlists.at(0).tracks.size(), 5 - rows.size());
+    QCOMPARE(setlists.at(1).tracks.size(), targetCount + rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        const track& moved = setlists.at(1).tracks.at(targetCount + i);
+        QCOMPARE(moved.name, before.at(0).tracks.at(rows.at(i)).name);
+        QCOMPARE(moved.bpm.isEmpty(), !isTrackList(targetType));
+        if (!isTrackList(targetType))
+            QCOMPARE(moved.note, targetCount + i + 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTrackClipboard)
