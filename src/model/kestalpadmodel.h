@@ -31,6 +31,7 @@ public:
     void setRange(int first, int last);
     int firstPad() const { return m_first; }
     int lastPad() const { return m_last; }
+    const QList<pad>& pads() const { return m_pads; }
     void resetData();
 
     // A function id outside the mode's table is shown, and read back, as

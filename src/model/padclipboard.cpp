@@ -126,6 +126,17 @@ QString PadClipboard::scopeName(int count)
     }
 }
 
+QString PadClipboard::placeName(int first, int count)
+{
+    const QString mode = modeName(modeOf(first));
+    const int bank = first % PadsPerMode / PadsPerBank + 1;
+    if (count == PadsPerMode)
+        return mode;
+    if (count == PadsPerBank)
+        return QStringLiteral("bank %1, %2").arg(bank).arg(mode);
+    return QStringLiteral("pad %1 of bank %2, %3").arg(first % PadsPerBank + 1).arg(bank).arg(mode);
+}
+
 int PadClipboard::scopeStart(int count, int position)
 {
     if (scopeName(count).isEmpty() || position < 0)

@@ -34,6 +34,9 @@ public:
     static KESTAL_MODE modeOf(int position) { return static_cast<KESTAL_MODE>(position / PadsPerMode); }
     // "pad", "bank" or "mode" for 1, 4 or 16 pads.
     static QString scopeName(int count);
+    // Where `count` pads from `first` lie, as the window names them:
+    // "pad 3 of bank 2, Ableton", "bank 2, Ableton" or "Ableton".
+    static QString placeName(int first, int count);
     // Where `count` pads pasted at `position` start: the pad itself, its
     // bank's first pad or its mode's first pad; -1 for another count.
     static int scopeStart(int count, int position);
