@@ -9,12 +9,14 @@
 #include "testdata.h"
 #include "trackclipboard.h"
 #include "tracktableediting.h"
+#include "undocontrols.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QItemSelectionModel>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -93,6 +95,7 @@ private slots:
     void refusedEditsChangeNothing_data();
     void refusedEditsChangeNothing();
     void unitCopyOffersCopyOnly();
+    void undoButtonsNameTheStep();
 };
 
 void TestClipboardEditing::eachEditIsOneStep_data()
@@ -246,6 +249,37 @@ void TestClipboardEditing::unitCopyOffersCopyOnly()
     f.tracks.dropOnSetlist(1, *data);
     QVERIFY(f.copy() == before);
     QCOMPARE(f.stack.count(), 0);
+}
+
+void TestClipboardEditing::undoButtonsNameTheStep()
+{
+    Fixture f({makeSetlist(0, 5, QStringLiteral("A"))});
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Copy[*]"));
+    QPushButton undo(&window);
+    QPushButton redo(&window);
+    UndoControls controls(&f.stack, &window, &undo, &redo);
+    QVERIFY(!undo.isEnabled());
+    QVERIFY(!redo.isEnabled());
+
+    f.setlistModel->setData(f.setlistModel->index(1, 1), QStringLiteral("NEW"));
+    f.history.capture(QStringLiteral("Rename track"));
+    QVERIFY(undo.isEnabled());
+    QCOMPARE(undo.toolTip(), QStringLiteral("Undo Rename track"));
+    QCOMPARE(undo.accessibleName(), QStringLiteral("Undo Rename track"));
+    QVERIFY(window.isWindowModified());
+
+    f.stack.setClean(); // saved, exported or transferred here
+    QVERIFY(!window.isWindowModified());
+    undo.click();
+    QCOMPARE(f.computer.kestalData->setlists.first().tracks.at(1).name, QStringLiteral("T1"));
+    QVERIFY(window.isWindowModified());
+    QVERIFY(!undo.isEnabled());
+    QCOMPARE(redo.accessibleName(), QStringLiteral("Redo Rename track"));
+    controls.redoAction->trigger();
+    QVERIFY(!window.isWindowModified());
+    QVERIFY(controls.redoAction->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Y)));
+    QVERIFY(controls.undoAction->shortcuts().contains(QKeySequence(QKeySequence::Undo)));
 }
 
 QTEST_MAIN(TestClipboardEditing)
