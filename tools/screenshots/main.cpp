@@ -22,7 +22,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QItemSelectionModel>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -54,8 +57,13 @@ public:
     void save(QWidget& widget, const QString& name)
     {
         settle();
+        save(widget.grab(), name);
+    }
+
+    void save(const QPixmap& picture, const QString& name)
+    {
         const QString path = m_folder.filePath(name + QStringLiteral(".png"));
-        const bool saved = widget.grab().save(path);
+        const bool saved = picture.save(path);
         m_ok &= saved;
         QTextStream(stdout) << (saved ? "wrote " : "could not write ") << path << Qt::endl;
     }
@@ -153,6 +161,30 @@ void shootDialogs(Shooter& shooter, const KestalData& data, QWidget* parent)
     noteDialog.close();
 }
 
+// The track table's context menu over two selected tracks. A menu is a window
+// of its own, so it is painted onto the window's picture where it opened.
+bool shootContextMenu(Shooter& shooter, MainWindow& window, QTableView* tracks)
+{
+    const QAbstractItemModel* model = tracks->model();
+    tracks->setFocus();
+    tracks->selectionModel()->select(QItemSelection(model->index(4, 0), model->index(5, model->columnCount() - 1)),
+                                     QItemSelectionModel::ClearAndSelect);
+    const QPoint at = tracks->visualRect(model->index(5, 1)).center();
+    emit tracks->customContextMenuRequested(at);
+    settle();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu)
+        return false;
+    QPixmap picture = window.grab();
+    QPainter painter(&picture);
+    painter.drawPixmap(menu->mapToGlobal(QPoint()) - window.mapToGlobal(QPoint()), menu->grab());
+    painter.end();
+    shooter.save(picture, QStringLiteral("setlists-context-menu"));
+    menu->close();
+    settle();
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -226,6 +258,10 @@ int main(int argc, char** argv)
     tracks->edit(tracks->model()->index(2, 1));
     shooter.save(window, QStringLiteral("setlists-editing"));
     tracks->setCurrentIndex(tracks->model()->index(3, 1));
+    if (!shootContextMenu(shooter, window, tracks)) {
+        QTextStream(stderr) << "the track table's context menu did not open" << Qt::endl;
+        return 1;
+    }
 
     click(window, "push_pads");
     shooter.save(window, QStringLiteral("pads-computer"));
