@@ -1,5 +1,6 @@
 #include "benchchild.h"
 
+#include "copyhistory.h"
 #include "eventloopwait.h"
 #include "fontloader.h"
 #include "kestal.h"
@@ -11,7 +12,9 @@
 #include "simulatedportbackend.h"
 
 #include <QAbstractItemDelegate>
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -19,6 +22,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTextStream>
+#include <QUndoStack>
 #include <QWidget>
 #include <QWindow>
 
@@ -168,6 +172,66 @@ void measureEditing(MainWindow& window, QTextStream& out)
         << Qt::endl;
 }
 
+// The history on the full computer copy: one cell edit taken back and done
+// again, an import of 10 setlists of 120 tracks taken back (the tables and
+// tabs reload), and 120 spreadsheet rows pasted into an empty setlist.
+void measureHistory(MainWindow& window, QTextStream& out)
+{
+    auto* table = window.findChild<QTableView*>(QStringLiteral("tableView_setlist"));
+    QAbstractItemModel* model = table->model();
+    QUndoStack* stack = window.undoStack();
+    Kestal* computer = window.computerSession();
+    const auto editCell = [&](int round) {
+        model->setData(model->index(round % model->rowCount(), 1), QStringLiteral("EDITED %1").arg(round));
+        QCoreApplication::processEvents();
+    };
+    out << editingLine("undo of one cell edit", editCell, [&](int) { stack->undo(); }) << Qt::endl;
+    out << editingLine(
+        "redo of one cell edit",
+        [&](int round) {
+            editCell(round);
+            stack->undo();
+            QCoreApplication::processEvents();
+        },
+        [&](int) { stack->redo(); })
+        << Qt::endl;
+
+    QList<setlist> imported = computer->kestalData->setlists;
+    out << editingLine(
+        "undo of an import of 10 setlists of 120 tracks",
+        [&](int round) {
+            for (setlist& list : imported)
+                list.tracks.first().name = QStringLiteral("IMPORTED %1").arg(round);
+            window.copyHistory()->record(QStringLiteral("Import setlists"),
+                                         [&] { computer->transferSetlist(imported); });
+            QCoreApplication::processEvents();
+        },
+        [&](int) { stack->undo(); })
+        << Qt::endl;
+
+    QStringList rows;
+    for (int row = 0; row < MaxTracksPerSetlist; ++row)
+        rows << QStringLiteral("Pasted song %1\t%2\tAm\t3:%3").arg(row).arg(60 + row).arg(row % 60, 2, 10, QLatin1Char('0'));
+    QApplication::clipboard()->setText(rows.join(QLatin1Char('\n')));
+    QAction* paste = nullptr;
+    for (QAction* action : table->actions()) {
+        if (action->shortcuts().contains(QKeySequence(QKeySequence::Paste)))
+            paste = action;
+    }
+    QList<setlist> emptied = computer->kestalData->setlists;
+    emptied.first().tracks.clear();
+    out << editingLine(
+        "paste of 120 spreadsheet rows into an empty setlist",
+        [&](int) {
+            computer->transferSetlist(emptied);
+            table->clearSelection();
+            table->setCurrentIndex(QModelIndex());
+            QCoreApplication::processEvents();
+        },
+        [&](int) { paste->trigger(); })
+        << Qt::endl;
+}
+
 void click(MainWindow& window, const char* name)
 {
     if (auto* button = window.findChild<QPushButton*>(QLatin1String(name)))
@@ -217,6 +281,7 @@ int measureLoaded()
     out << memoryLine("both copies full") << Qt::endl;
     out << updateUxLine(window, "full computer copy on screen (setlists page)") << Qt::endl;
     measureEditing(window, out);
+    measureHistory(window, out);
     return 0;
 }
 
