@@ -211,7 +211,10 @@ void measureHistory(MainWindow& window, QTextStream& out)
 
     QStringList rows;
     for (int row = 0; row < MaxTracksPerSetlist; ++row)
-        rows << QStringLiteral("Pasted song %1\t%2\tAm\t3:%3").arg(row).arg(60 + row).arg(row % 60, 2, 10, QLatin1Char('0'));
+        rows << QStringLiteral("Pasted song %1\t%2\tAm\t3:%3")
+                    .arg(row)
+                    .arg(60 + row)
+                    .arg(row % 60, 2, 10, QLatin1Char('0'));
     QApplication::clipboard()->setText(rows.join(QLatin1Char('\n')));
     QAction* paste = nullptr;
     for (QAction* action : table->actions()) {

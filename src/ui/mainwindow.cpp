@@ -8,6 +8,7 @@
 #include "setlistspage.h"
 #include "updatepage.h"
 
+#include "copyhistory.h"
 #include "dialogrunner.h"
 #include "imagehelpers.h"
 #include "kestalconfigmodel.h"
@@ -18,8 +19,13 @@
 #include "kestalsetlistmodel.h"
 #include "logcategories.h"
 #include "midiportbackend.h"
+#include "padtableediting.h"
 #include "programversion.h"
+#include "setlisttabdrop.h"
+#include "stepnames.h"
 #include "stylesheet.h"
+#include "tracktableediting.h"
+#include "undocontrols.h"
 #include "windowrules.h"
 
 #include <QCoreApplication>
@@ -32,6 +38,7 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTimer>
+#include <QUndoStack>
 #include <QUrl>
 
 namespace {
@@ -104,6 +111,7 @@ MainWindow::MainWindow(std::unique_ptr<MidiPortBackend> backend, QWidget* parent
     connectPages();
     m_epochTimer->start(EpochIntervalMs);
     setUpViews();
+    createHistory();
     loadImages();
     readSettings();
     applyStyle();
@@ -122,6 +130,9 @@ MainWindow::MainWindow(std::unique_ptr<MidiPortBackend> backend, QWidget* parent
 MainWindow::~MainWindow()
 {
     writeSettings();
+    // The history goes first: clearing it updates the buttons, which are still here now.
+    delete m_undoStack;
+    m_undoStack = nullptr;
 }
 
 void MainWindow::buildForm()
@@ -185,9 +196,24 @@ void MainWindow::createComputerSession()
     connect(virtualKestal, &Kestal::setlistListChange, this, &MainWindow::onSetlistChanged);
     for (auto change : {&Kestal::configurationChange, &Kestal::padListChange, &Kestal::setlistListChange})
         connect(virtualKestal, change, this, &MainWindow::onComputerCopyChanged);
-    connect(virtualSetlistModel, &KestalSetlistModel::dataChanged, this, &MainWindow::onComputerCopyChanged);
+    connect(virtualSetlistModel, &KestalSetlistModel::dataChanged, this, &MainWindow::onSetlistCellEdited);
     connect(virtualSetlistModel, &KestalSetlistModel::tracksEdited, this, &MainWindow::onComputerCopyChanged);
-    connect(virtualPadModel, &KestalPadModel::dataChanged, this, &MainWindow::onComputerCopyChanged);
+    connect(virtualPadModel, &KestalPadModel::dataChanged, this, &MainWindow::onPadCellEdited);
+}
+
+void MainWindow::createHistory()
+{
+    m_undoStack = new QUndoStack(this);
+    m_history = new CopyHistory(virtualKestal, m_undoStack, this);
+    m_undoControls = new UndoControls(m_undoStack, this, ui->push_undo, ui->push_redo);
+    m_trackEditing = new TrackTableEditing(ui->tab_setlists->trackView(), m_history, this);
+    m_trackEditing->setModel(virtualSetlistModel, true);
+    m_padEditing = new PadTableEditing(ui->tab_pads->padView(), m_history, this);
+    m_padEditing->setModel(virtualPadModel, true);
+    m_setlistTabDrop = new SetlistTabDrop(ui->tab_setlists->setlistTabBar());
+    connect(m_setlistTabDrop, &SetlistTabDrop::tracksDropped, m_trackEditing, &TrackTableEditing::dropOnSetlist);
+    connect(m_trackEditing, &TrackTableEditing::refused, this, &MainWindow::showRefusal);
+    connect(m_padEditing, &PadTableEditing::refused, this, &MainWindow::showRefusal);
 }
 
 void MainWindow::connectSignals()
@@ -229,8 +255,12 @@ void MainWindow::connectPages()
     connect(setlists, &SetlistsPage::moveUpClicked, this, &MainWindow::onClick_moveUp);
     connect(setlists, &SetlistsPage::moveDownClicked, this, &MainWindow::onClick_moveDown);
     // Tracks are added and removed in the computer copy, the only editable one.
-    connect(setlists, &SetlistsPage::trackAddRequested, virtualSetlistModel, &KestalSetlistModel::onAddTrack);
-    connect(setlists, &SetlistsPage::trackRemoveRequested, virtualSetlistModel, &KestalSetlistModel::onRemoveTrack);
+    connect(setlists, &SetlistsPage::trackAddRequested, this, [this](int row) {
+        recordStep(QStringLiteral("Add track"), [this, row] { virtualSetlistModel->onAddTrack(row); });
+    });
+    connect(setlists, &SetlistsPage::trackRemoveRequested, this, [this](int row) {
+        recordStep(QStringLiteral("Remove track"), [this, row] { virtualSetlistModel->onRemoveTrack(row); });
+    });
 
     connect(ui->tab_pads, &PadsPage::bankSelected, this, &MainWindow::onPadTabChanged);
     connect(ui->tab_config, &ConfigurationPage::configEdited, this, &MainWindow::onParamChange);
@@ -264,6 +294,8 @@ void MainWindow::loadImages()
     loadSvg(QStringLiteral(":/icons/importExport.svg"), ui->label_importExport);
     loadIcon(ui->push_folvarLogo, QStringLiteral(":/icons/folvar.png"), 0);
     loadIcon(ui->push_import, QStringLiteral(":/icons/import.svg"), 16);
+    loadIcon(ui->push_undo, QStringLiteral(":/icons/undo.svg"), 16);
+    loadIcon(ui->push_redo, QStringLiteral(":/icons/redo.svg"), 16);
     loadIcon(ui->push_export, QStringLiteral(":/icons/export.svg"), 16);
     loadIcon(ui->label_readOnly, QStringLiteral(":/icons/readOnly.png"), 0);
     ui->label_readOnly->hide();
@@ -397,7 +429,8 @@ void MainWindow::onParamChange(const ConfigParams& config)
 {
     if (isReadOnly())
         return;
-    virtualKestal->transferConfiguration(config);
+    recordStep(StepNames::configuration(virtualData->config, config),
+               [this, &config] { virtualKestal->transferConfiguration(config); });
 }
 
 void MainWindow::onEpochTimerTimeout()
@@ -510,7 +543,8 @@ void MainWindow::updateTopBar(const ScreenState& screen)
         widget->setVisible(!onUpdatePage);
     ui->label_top->setText(pageTitle(screen.page));
     ui->label_readOnly->setVisible(screen.dataPage && screen.readOnly);
-    for (QWidget* widget : std::initializer_list<QWidget*> {ui->push_export, ui->push_import, ui->label_importExport})
+    for (QWidget* widget : std::initializer_list<QWidget*> {ui->push_export, ui->push_import, ui->label_importExport,
+                                                            ui->push_undo, ui->push_redo})
         widget->setVisible(screen.dataPage && !screen.readOnly);
 }
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class CopyHistory;
 class KestalConfigModel;
 class KestalData;
 class KestalPadDelegate;
@@ -23,10 +24,16 @@ class KestalPadModel;
 class KestalSetlistDelegate;
 class KestalSetlistModel;
 class MidiPortBackend;
+class PadTableEditing;
 class QDialog;
 class QJsonDocument;
+class QModelIndex;
 class QPushButton;
 class QTimer;
+class QUndoStack;
+class SetlistTabDrop;
+class TrackTableEditing;
+class UndoControls;
 struct setlist;
 
 namespace Ui {
@@ -63,6 +70,9 @@ public:
 
     Kestal* deviceSession() const { return kestal; }
     Kestal* computerSession() const { return virtualKestal; }
+    // Every change of the computer copy is a step here; the unit's copy never is.
+    QUndoStack* undoStack() const { return m_undoStack; }
+    CopyHistory* copyHistory() const { return m_history; }
     int currentDataMode() const { return int(dataMode); }
 
     // Builds, styles and runs a message box modally; returns the clicked button.
@@ -164,7 +174,13 @@ private:
     void onTransferFinished(TransferWatch::Outcome outcome);
     // The status line under the page title; tone is "", "good" or "warning".
     void showStatus(const QString& text, const QString& tone, const QString& detail = QString());
+    // The history: edits made in the tables become steps named for the user.
+    void createHistory();
     void onComputerCopyChanged();
+    void onSetlistCellEdited(const QModelIndex& cell);
+    void onPadCellEdited(const QModelIndex& cell);
+    void recordStep(const QString& text, const std::function<void()>& change);
+    void showRefusal(const QString& title, const QString& text);
     // The computer copy as it stands is kept in a file or on the unit.
     void markCopySaved();
     bool mayClose();
@@ -223,9 +239,14 @@ private:
     DriverInstallerCalls m_driverInstaller = DriverInstallerCalls::system();
     TransferWatch* m_transferWatch = nullptr;
     QString m_backupFolder = UnitBackup::defaultFolder();
-    QString m_lastBackup;  // the backup made before the running or last transfer
-    int m_copyChanges = 0; // changes of the computer copy, counted
-    int m_copyChangesAtTransfer = 0;
+    QString m_lastBackup; // the backup made before the running or last transfer
+    QUndoStack* m_undoStack = nullptr;
+    CopyHistory* m_history = nullptr;
+    UndoControls* m_undoControls = nullptr;
+    TrackTableEditing* m_trackEditing = nullptr;
+    PadTableEditing* m_padEditing = nullptr;
+    SetlistTabDrop* m_setlistTabDrop = nullptr;
+    int m_stepAtTransfer = -1;         // the history's place when the running transfer started
     bool m_transferCarriesAll = false; // the running transfer sends setlists, pads and configuration
     bool m_setlistsAppended = false;   // the last setlist selection appended to the computer's setlists
     QString m_dfuUnavailableReason;    // why the update system could not start; empty when it runs

@@ -4,15 +4,19 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "copyhistory.h"
 #include "dialogrunner.h"
 #include "kestaldata.h"
+#include "kestalsetlistmodel.h"
 #include "logcategories.h"
+#include "stepnames.h"
 #include "windowrules.h"
 
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QStyle>
+#include <QUndoStack>
 
 int MainWindow::popMessageBox(const QString& title, const QString& text, QMessageBox::Icon icon, int buttons,
                               const QMap<int, QString>& buttonTexts)
@@ -92,7 +96,7 @@ void MainWindow::transferToKestal(bool setlists, bool pads, bool config)
         kestal->transferConfiguration(virtualData->config);
     }
     m_transferCarriesAll = setlists && pads && config;
-    m_copyChangesAtTransfer = m_copyChanges;
+    m_stepAtTransfer = m_undoStack->index();
     m_transferWatch->start(sent);
     updateUX();
 }
@@ -111,7 +115,7 @@ void MainWindow::onTransferFinished(TransferWatch::Outcome outcome)
     switch (outcome) {
     case TransferWatch::Outcome::Matches:
         showStatus(QStringLiteral("The Kestal matches the computer copy."), QStringLiteral("good"), backup);
-        if (m_transferCarriesAll && m_copyChanges == m_copyChangesAtTransfer)
+        if (m_transferCarriesAll && m_undoStack->index() == m_stepAtTransfer)
             markCopySaved();
         break;
     case TransferWatch::Outcome::Differs:
@@ -148,15 +152,39 @@ void MainWindow::showStatus(const QString& text, const QString& tone, const QStr
 
 // Unsaved changes --------------------------------------------------------------------
 
+// A change of the computer copy that no step recorded becomes one of its own,
+// so that undo never jumps over it.
 void MainWindow::onComputerCopyChanged()
 {
-    m_copyChanges += 1;
-    setWindowModified(true);
+    m_history->capture(QStringLiteral("Change"));
+}
+
+void MainWindow::onSetlistCellEdited(const QModelIndex& cell)
+{
+    m_history->capture(
+        StepNames::setlistCell(virtualData->setlists.value(virtualSetlistModel->selectedIndex()).type, cell.column()));
+}
+
+void MainWindow::onPadCellEdited(const QModelIndex& cell)
+{
+    m_history->capture(StepNames::padCell(cell.row()));
+}
+
+void MainWindow::recordStep(const QString& text, const std::function<void()>& change)
+{
+    m_history->record(text, change);
+}
+
+void MainWindow::showRefusal(const QString& title, const QString& text)
+{
+    // Refusals come from inside drags and menus: the box opens once they have ended.
+    popMessageBoxLater(title, text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")),
+                       QMessageBox::Warning);
 }
 
 void MainWindow::markCopySaved()
 {
-    setWindowModified(false);
+    m_undoStack->setClean();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

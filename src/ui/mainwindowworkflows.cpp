@@ -17,8 +17,11 @@
 #include "kestalsetlistdelegate.h"
 #include "kestalsetlistmodel.h"
 #include "logcategories.h"
+#include "padtableediting.h"
 #include "setlistdialog.h"
 #include "setlistrules.h"
+#include "setlisttabdrop.h"
+#include "tracktableediting.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -40,6 +43,34 @@ QList<bool> checkedStates(const CheckListDialog& dialog)
     for (int i = 0; i < dialog.count(); ++i)
         states.append(dialog.isChecked(i));
     return states;
+}
+
+// "Rename setlist \"Tour\"", "Delete setlist \"Tour 2026\"", ... for the setlist dialog's answer.
+QString setlistDialogStep(const setlist& before, const setlist& after, int result)
+{
+    const QString name = QStringLiteral("\"%1\"").arg(before.name);
+    if (result == SetlistDialogDelete)
+        return QStringLiteral("Delete setlist %1").arg(name);
+    if (result == SetlistDialogDuplicate)
+        return QStringLiteral("Duplicate setlist %1").arg(name);
+    if (before.type != after.type)
+        return QStringLiteral("Change type of setlist %1").arg(name);
+    return QStringLiteral("Rename setlist %1").arg(name);
+}
+
+// "Import setlists", "Import pads and configuration", ...
+QString importStep(bool setlists, bool pads, bool config)
+{
+    QStringList parts;
+    if (setlists)
+        parts << QStringLiteral("setlists");
+    if (pads)
+        parts << QStringLiteral("pads");
+    if (config)
+        parts << QStringLiteral("configuration");
+    const QString last = parts.isEmpty() ? QString() : parts.takeLast();
+    return QStringLiteral("Import %1")
+        .arg(parts.isEmpty() ? last : parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last);
 }
 
 QString folderOf(const QString& path)
@@ -66,6 +97,10 @@ void MainWindow::showDataSet(DataMode mode)
     ui->tab_pads->setPadView(computer ? virtualPadModel : kestalPadModel,
                              computer ? virtualPadDelegate : kestalPadDelegate);
     ui->tab_setlists->setTrackModel(currentSetlistModel);
+    // The unit's copy can be copied from, never pasted into or dragged.
+    m_trackEditing->setModel(currentSetlistModel, computer);
+    m_padEditing->setModel(computer ? virtualPadModel : kestalPadModel, computer);
+    m_setlistTabDrop->setEnabled(computer);
     onSetlistTabChanged();
     onSetlistChanged();
     onPadTabChanged();
@@ -84,12 +119,14 @@ void MainWindow::onClick_transfer()
         transferToKestal(dialog.isChecked(0), dialog.isChecked(1), dialog.isChecked(2));
         return;
     }
-    if (dialog.isChecked(0))
-        virtualKestal->transferSetlist(kestalData->setlists);
-    if (dialog.isChecked(1))
-        virtualKestal->transferPads(kestalData->pads);
-    if (dialog.isChecked(2))
-        virtualKestal->transferConfiguration(kestalData->config);
+    recordStep(QStringLiteral("Transfer to Computer"), [this, &dialog] {
+        if (dialog.isChecked(0))
+            virtualKestal->transferSetlist(kestalData->setlists);
+        if (dialog.isChecked(1))
+            virtualKestal->transferPads(kestalData->pads);
+        if (dialog.isChecked(2))
+            virtualKestal->transferConfiguration(kestalData->config);
+    });
     if (!checkedStates(dialog).contains(false))
         markCopySaved();
 }
@@ -143,7 +180,8 @@ void MainWindow::moveTrack(int offset)
     const int target = row + offset;
     if (target < 0 || target >= virtualSetlistModel->rowCount())
         return;
-    virtualSetlistModel->swapRows(row, target);
+    recordStep(offset < 0 ? QStringLiteral("Move track up") : QStringLiteral("Move track down"),
+               [this, row, target] { virtualSetlistModel->swapRows(row, target); });
     ui->tab_setlists->selectCell(virtualSetlistModel->index(target, selected.column()));
 }
 
@@ -163,7 +201,8 @@ void MainWindow::onClick_newSetlist()
     created.type = dialog.typeCombo->currentIndex();
     created.name = dialog.nameEdit->text();
     setlists.append(created);
-    currentKestal->transferSetlist(setlists);
+    recordStep(QStringLiteral("New setlist \"%1\"").arg(created.name),
+               [this, &setlists] { currentKestal->transferSetlist(setlists); });
 }
 
 void MainWindow::onClick_tabUpdateSetlist(int index)
@@ -173,8 +212,10 @@ void MainWindow::onClick_tabUpdateSetlist(int index)
     QList<setlist> setlists = currentData->setlists;
     SetlistDialog dialog(setlists.at(index), true, this);
     const int result = DialogRunner::exec(dialog);
+    const setlist before = setlists.at(index);
     if (applySetlistDialogResult(setlists, index, result, dialog.typeCombo->currentIndex(), dialog.nameEdit->text()))
-        currentKestal->transferSetlist(setlists);
+        recordStep(setlistDialogStep(before, setlists.value(index), result),
+                   [this, &setlists] { currentKestal->transferSetlist(setlists); });
 }
 
 void MainWindow::onClick_pushUpdateSetlist()
@@ -286,12 +327,18 @@ void MainWindow::onClick_importJson()
     if (DialogRunner::exec(dialog) != QDialog::Accepted)
         return;
     m_setlistsAppended = false;
-    if (dialog.isChecked(0) && hasSetlists)
-        virtualKestal->transferSetlist(selectSetlistDialog(setlists, true));
-    if (dialog.isChecked(1) && hasPads)
-        virtualKestal->transferPads(pads);
-    if (dialog.isChecked(2) && hasConfig)
-        virtualKestal->transferConfiguration(config);
+    const QList<setlist> chosen =
+        dialog.isChecked(0) && hasSetlists ? selectSetlistDialog(setlists, true) : QList<setlist>();
+    recordStep(importStep(dialog.isChecked(0) && hasSetlists, dialog.isChecked(1) && hasPads,
+                          dialog.isChecked(2) && hasConfig),
+               [&] {
+                   if (dialog.isChecked(0) && hasSetlists)
+                       virtualKestal->transferSetlist(chosen);
+                   if (dialog.isChecked(1) && hasPads)
+                       virtualKestal->transferPads(pads);
+                   if (dialog.isChecked(2) && hasConfig)
+                       virtualKestal->transferConfiguration(config);
+               });
     // The copy is the file's only when the file replaced all of it.
     if (!checkedStates(dialog).contains(false) && !m_setlistsAppended)
         markCopySaved();

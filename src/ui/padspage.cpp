@@ -34,6 +34,11 @@ void PadsPage::onModeTabChanged()
     emit bankSelected(currentMode(), currentBank());
 }
 
+QTableView* PadsPage::padView() const
+{
+    return ui->tableView_pads;
+}
+
 void PadsPage::setPadView(QAbstractItemModel* model, QAbstractItemDelegate* delegate)
 {
     ui->tableView_pads->setModel(model);

@@ -6,6 +6,7 @@
 
 class QAbstractItemDelegate;
 class QAbstractItemModel;
+class QTableView;
 struct ScreenState;
 
 namespace Ui {
@@ -23,6 +24,8 @@ public:
     void setPadView(QAbstractItemModel* model, QAbstractItemDelegate* delegate);
     void show(const ScreenState& screen);
     void fitColumns();
+    // For the window's copy, paste and swap of pads.
+    QTableView* padView() const;
     int currentMode() const;
     int currentBank() const;
 

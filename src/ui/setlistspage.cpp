@@ -58,6 +58,16 @@ SetlistsPage::SetlistsPage(QWidget* parent)
 
 SetlistsPage::~SetlistsPage() = default;
 
+QTableView* SetlistsPage::trackView() const
+{
+    return ui->tableView_setlist;
+}
+
+QTabBar* SetlistsPage::setlistTabBar() const
+{
+    return ui->tabWidget_setlist->tabBar();
+}
+
 void SetlistsPage::setTrackModel(QAbstractItemModel* model)
 {
     ui->tableView_setlist->setModel(model);

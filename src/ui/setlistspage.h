@@ -10,6 +10,8 @@
 
 class QAbstractItemDelegate;
 class QAbstractItemModel;
+class QTabBar;
+class QTableView;
 struct ScreenState;
 
 namespace Ui {
@@ -36,6 +38,9 @@ public:
     // The first selected cell of the track table; invalid without a selection.
     QModelIndex selectedCell() const;
     void selectCell(const QModelIndex& cell);
+    // For the window's copy, paste and drags of tracks.
+    QTableView* trackView() const;
+    QTabBar* setlistTabBar() const;
 
 signals:
     void setlistSelected(int index);

@@ -19,10 +19,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
+#include <QItemSelectionModel>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QItemSelectionModel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
