@@ -207,12 +207,12 @@ void TestWindowHistory::modifiedMarkFollowsCleanState()
     QVERIFY(undo->isEnabled());
 
     auto* table = bench->widget<QTableView>("tableView_setlist");
-    table->model()->setData(table->model()->index(0, 2), QStringLiteral("99"));
+    table->model()->setData(table->model()->index(0, 1), QStringLiteral("INTRO"));
     QVERIFY(window.isWindowModified());
-    QCOMPARE(undo->accessibleName(), QStringLiteral("Undo Change BPM"));
+    QCOMPARE(undo->accessibleName(), QStringLiteral("Undo Rename marker"));
     undo->click();
     QVERIFY(!window.isWindowModified());
-    QCOMPARE(redo->accessibleName(), QStringLiteral("Redo Change BPM"));
+    QCOMPARE(redo->accessibleName(), QStringLiteral("Redo Rename marker"));
     undo->click(); // before the transfer: not what the unit holds
     QVERIFY(window.isWindowModified());
     QCOMPARE(bench->computerData().setlists.first().name, QStringLiteral("A"));
