@@ -7,6 +7,21 @@
 
 #include <QUndoStack>
 
+namespace {
+
+bool sameSetlistsOtherTracks(const QList<setlist>& a, const QList<setlist>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a.at(i).name != b.at(i).name || a.at(i).type != b.at(i).type)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 CopyHistory::CopyHistory(Kestal* computerSession, QUndoStack* stack, QObject* parent)
     : QObject(parent)
     , m_session(computerSession)
@@ -53,8 +68,14 @@ void CopyHistory::apply(const ComputerCopy& target, const ComputerCopy& from)
     m_applying = true;
     // Only the parts the step changed are put back, so that the tables of
     // the others keep their place.
-    if (target.setlists != from.setlists)
-        m_session->transferSetlist(target.setlists);
+    if (target.setlists != from.setlists) {
+        if (sameSetlistsOtherTracks(target.setlists, from.setlists)) {
+            m_session->kestalData->setlists = target.setlists;
+            emit tracksRestored(from.setlists);
+        } else {
+            m_session->transferSetlist(target.setlists);
+        }
+    }
     if (target.pads != from.pads)
         m_session->transferPads(target.pads);
     if (target.config != from.config)

@@ -38,8 +38,10 @@ public:
     const ComputerCopy& committed() const { return m_committed; }
 
 signals:
-    // A snapshot was put back by undo or redo; `text` names the step.
-    void applied(const QString& text);
+    // Undo or redo changed tracks only, no setlist's name, type or place: the
+    // setlists were put back without the session's change signal, so that the
+    // tables redraw the rows that differ from `previous` instead of reloading.
+    void tracksRestored(const QList<setlist>& previous);
 
 private:
     void apply(const ComputerCopy& target, const ComputerCopy& from);

@@ -353,3 +353,17 @@ void KestalSetlistModel::moveTracks(const QList<int>& rows, int target)
     resetWith([&moving, at](setlist& list) { TrackClipboard::insert(list, at, TrackClipboard::take(list, moving)); });
     emit tracksMoved(moving.size());
 }
+
+void KestalSetlistModel::showChangedRows(const setlist& previous)
+{
+    const setlist* selected = selectedSetlist();
+    if (!selected || selected->tracks.size() != previous.tracks.size()) {
+        resetData();
+        return;
+    }
+    const int lastColumn = columnCount() - 1;
+    for (int row = 0; row < selected->tracks.size(); ++row) {
+        if (selected->tracks.at(row) != previous.tracks.at(row))
+            emit dataChanged(index(row, 0), index(row, lastColumn));
+    }
+}

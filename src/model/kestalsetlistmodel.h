@@ -54,6 +54,9 @@ public:
     // Moves the rows, in their order, so that they stand before `target`
     // (counted before the move; the row count appends them).
     void moveTracks(const QList<int>& rows, int target);
+    // The selected setlist's tracks were replaced behind the model: with as
+    // many rows as `previous`, only the rows that differ are redrawn.
+    void showChangedRows(const setlist& previous);
 
     int selectedIndex() const { return m_index; }
     void setIndex(int index);

@@ -206,6 +206,10 @@ void MainWindow::createHistory()
     m_undoStack = new QUndoStack(this);
     m_history = new CopyHistory(virtualKestal, m_undoStack, this);
     m_undoControls = new UndoControls(m_undoStack, this, ui->push_undo, ui->push_redo);
+    connect(m_history, &CopyHistory::tracksRestored, this, [this](const QList<setlist>& previous) {
+        virtualSetlistModel->showChangedRows(previous.value(virtualSetlistModel->selectedIndex()));
+        moveArrowsUXUpdate();
+    });
     m_trackEditing = new TrackTableEditing(ui->tab_setlists->trackView(), m_history, this);
     m_trackEditing->setModel(virtualSetlistModel, true);
     m_padEditing = new PadTableEditing(ui->tab_pads->padView(), m_history, this);
