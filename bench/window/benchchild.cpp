@@ -200,8 +200,9 @@ void measureHistory(MainWindow& window, QTextStream& out)
     out << editingLine(
         "undo of an import of 10 setlists of 120 tracks",
         [&](int round) {
-            for (setlist& list : imported)
-                list.tracks.first().name = QStringLiteral("IMPORTED %1").arg(round);
+            // Other setlists by name, as a file's would be: the tabs change too.
+            for (int index = 0; index < imported.size(); ++index)
+                imported[index].name = QStringLiteral("IMP %1-%2").arg(round).arg(index);
             window.copyHistory()->record(QStringLiteral("Import setlists"),
                                          [&] { computer->transferSetlist(imported); });
             QCoreApplication::processEvents();
