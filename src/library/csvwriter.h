@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Writes records as CSV that spreadsheets open as they are: comma separated,
+// UTF-8 with a byte-order mark, CR LF line ends, a field quoted when it holds
+// a comma, a quote, a line end or blanks at its ends.
+class CsvWriter {
+public:
+    static QByteArray toCsv(const QList<QStringList>& records);
+    // Through a temporary file, so that an earlier file of that name stays as
+    // it was when the write fails; false with the reason in `error`.
+    static bool writeFile(const QString& path, const QByteArray& bytes, QString& error);
+};
