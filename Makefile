@@ -9,7 +9,7 @@ SANITIZE_DIR ?= build-sanitize
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 # The labels whose tests also run under the sanitizers.
-SANITIZE_LABELS ?= ^(core|device|files|firmware|ui)$$
+SANITIZE_LABELS ?= ^(core|device|files|firmware|library|ui)$$
 
 .PHONY: all deps configure build run test test-sanitize fuzz demo bench bench-window package format clean
 

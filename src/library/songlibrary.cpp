@@ -331,8 +331,11 @@ bool SongLibrary::exec(const QString& statement, const QVariantList& values)
         --m_statementsBeforeFailure;
     QSqlQuery query(m_database);
     query.prepare(statement);
-    for (const QVariant& value : values)
-        query.addBindValue(value);
+    for (const QVariant& value : values) {
+        // A null text would be bound as NULL; the tables keep empty texts.
+        const bool nullText = value.typeId() == QMetaType::QString && value.toString().isNull();
+        query.addBindValue(nullText ? QVariant(QLatin1String("")) : value);
+    }
     if (!query.exec()) {
         m_lastError = query.lastError().text();
         return false;
