@@ -16,7 +16,6 @@ public:
     static bool saveBeforeChange(DeviceLink& link, UnitBackup::Occasion occasion);
     // Why no backup could be saved, and the way around it.
     static QString noBackupText(const QString& reason);
-
-private:
+    // Reads the unit's pads and setlists into its session.
     static bool readPadsAndSetlists(DeviceLink& link);
 };

@@ -5,9 +5,11 @@
 
 #include <QFileInfo>
 
-CommandArguments::CommandArguments(QStringList operands, QSet<QString> flags, QString usage)
+CommandArguments::CommandArguments(QStringList operands, QSet<QString> flags, QString usage,
+                                   QHash<QString, QString> values)
     : operandList(std::move(operands))
     , flagSet(std::move(flags))
+    , valueMap(std::move(values))
     , usageLine(std::move(usage))
 {
 }

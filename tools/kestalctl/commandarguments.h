@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -9,11 +10,14 @@
 // command finds an operand it cannot use.
 class CommandArguments {
 public:
-    CommandArguments(QStringList operands, QSet<QString> flags, QString usage);
+    CommandArguments(QStringList operands, QSet<QString> flags, QString usage, QHash<QString, QString> values = {});
 
     const QStringList& operands() const { return operandList; }
     QString operand(int index) const { return operandList.value(index); }
     bool hasFlag(const QString& flag) const { return flagSet.contains(flag); }
+    // The value given with an option ("--slot 3"); empty when it was not given.
+    QString value(const QString& option) const { return valueMap.value(option); }
+    bool hasValue(const QString& option) const { return valueMap.contains(option); }
 
     // True, with a message, when one of the paths exists and --force was not given.
     bool refuseToReplace(const QStringList& paths) const;
@@ -23,5 +27,6 @@ public:
 private:
     QStringList operandList;
     QSet<QString> flagSet;
+    QHash<QString, QString> valueMap;
     QString usageLine;
 };

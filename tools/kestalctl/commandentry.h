@@ -15,6 +15,9 @@ struct CommandEntry {
     QStringList flags; // accepted flags, without "--"
     QString summary;   // one line of help
     int (*run)(const CommandArguments& arguments) = nullptr;
+    QStringList valueOptions; // options with a value and its placeholder: "slot N" for "--slot N"
 
     QString usage() const;
+    bool takesValue(const QString& name) const;
+    static QString optionName(const QString& valueOption);
 };

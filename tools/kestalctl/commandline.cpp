@@ -4,6 +4,7 @@
 #include "console.h"
 #include "exitcode.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -120,12 +121,23 @@ int CommandLine::runEntry(const CommandEntry& entry, const QStringList& rest) co
 {
     QStringList operands;
     QSet<QString> flags;
+    QHash<QString, QString> values;
     bool optionsEnded = false;
     const CommandArguments usageOnly({}, {}, entry.usage());
-    for (const QString& argument : rest) {
+    for (qsizetype index = 0; index < rest.size(); ++index) {
+        const QString& argument = rest.at(index);
         if (!optionsEnded && argument == EndOfOptions) {
             optionsEnded = true;
         } else if (!optionsEnded && isOption(argument)) {
+            // "--name value" or "--name=value" for an option with a value.
+            const QString name = argument.mid(2).section(QLatin1Char('='), 0, 0);
+            const bool joined = argument.contains(QLatin1Char('='));
+            if (argument.startsWith(EndOfOptions) && entry.takesValue(name)) {
+                if (!joined && (index + 1 >= rest.size() || isOption(rest.at(index + 1))))
+                    return usageOnly.usageError(QStringLiteral("Option \"--%1\" needs a value.").arg(name));
+                values.insert(name, joined ? argument.section(QLatin1Char('='), 1) : rest.at(++index));
+                continue;
+            }
             const QString flag = argument.mid(2);
             if (!argument.startsWith(EndOfOptions) || !entry.flags.contains(flag))
                 return usageOnly.usageError(QStringLiteral("Unknown option \"%1\".").arg(argument));
@@ -138,7 +150,7 @@ int CommandLine::runEntry(const CommandEntry& entry, const QStringList& rest) co
         return usageOnly.usageError(QStringLiteral("Missing argument: expected %1.").arg(entry.operandsText));
     if (operands.size() > entry.maxOperands)
         return usageOnly.usageError(QStringLiteral("Too many arguments: \"%1\".").arg(operands.last()));
-    return entry.run(CommandArguments(operands, flags, entry.usage()));
+    return entry.run(CommandArguments(operands, flags, entry.usage(), values));
 }
 
 QString CommandLine::helpText() const
@@ -150,7 +162,8 @@ QString CommandLine::helpText() const
         QStringLiteral("Usage: kestalctl [--verbose] COMMAND [ARGUMENTS]"),
         QString(),
         QStringLiteral("The command-line companion of the Folvar Configurator: back up and restore"),
-        QStringLiteral("a unit, check and build firmware containers, number units on the bench."),
+        QStringLiteral("a unit, check and build firmware containers, number units on the bench, and keep"),
+        QStringLiteral("the song library whose setlists go into the unit's slots."),
         QString(),
         QStringLiteral("Commands:"),
     };
