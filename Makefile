@@ -34,6 +34,7 @@ test: build
 bench: build
 	scripts/run-bench.sh $(BUILD_DIR)
 	$(BUILD_DIR)/bin/folvar-window-bench
+	$(BUILD_DIR)/bin/folvar-library-bench
 
 # The window's figures alone.
 bench-window: configure

@@ -7,7 +7,6 @@ LibrarySongFilter::LibrarySongFilter(SongLibrary* library, QObject* parent)
     : QSortFilterProxyModel(parent)
     , m_library(library)
 {
-    setSortRole(LibrarySongModel::SortRole);
     setDynamicSortFilter(true);
     // Connected before the table model resets, so that the ids match what it shows.
     connect(m_library, &SongLibrary::songsChanged, this, &LibrarySongFilter::refresh);
@@ -26,6 +25,12 @@ void LibrarySongFilter::refresh()
     const QList<qint64> found = m_text.trimmed().isEmpty() ? QList<qint64>() : m_library->search(m_text);
     m_found = QSet<qint64>(found.cbegin(), found.cend());
     invalidateRowsFilter();
+}
+
+void LibrarySongFilter::sort(int column, Qt::SortOrder order)
+{
+    if (sourceModel())
+        sourceModel()->sort(column, order);
 }
 
 bool LibrarySongFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const

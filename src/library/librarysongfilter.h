@@ -14,6 +14,8 @@ public:
     explicit LibrarySongFilter(SongLibrary* library, QObject* parent = nullptr);
 
     void setSearchText(const QString& text);
+    // The table model sorts itself, faster than a proxy can; rows keep its order here.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     QString searchText() const { return m_text; }
 
 protected:

@@ -7,7 +7,10 @@
 #include <QIODevice>
 #include <QMimeData>
 
+#include <QHash>
+
 #include <algorithm>
+#include <numeric>
 
 LibrarySongModel::LibrarySongModel(SongLibrary* library, QObject* parent)
     : QAbstractTableModel(parent)
@@ -15,13 +18,59 @@ LibrarySongModel::LibrarySongModel(SongLibrary* library, QObject* parent)
 {
     connect(m_library, &SongLibrary::songsChanged, this, [this] {
         beginResetModel();
+        applySort();
         endResetModel();
+    });
+    applySort();
+}
+
+void LibrarySongModel::sort(int column, Qt::SortOrder order)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QList<qint64> ids;
+    for (const QModelIndex& index : before)
+        ids.append(songAt(index.row()).id);
+    m_sortColumn = column;
+    m_sortOrder = order;
+    applySort();
+    QHash<qint64, int> rows;
+    for (int row = 0; row < m_order.size(); ++row)
+        rows.insert(songAt(row).id, row);
+    QModelIndexList after;
+    for (qsizetype index = 0; index < before.size(); ++index)
+        after.append(this->index(rows.value(ids.at(index)), before.at(index).column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void LibrarySongModel::applySort()
+{
+    const QList<LibrarySong>& songs = m_library->songs();
+    m_order.resize(songs.size());
+    std::iota(m_order.begin(), m_order.end(), 0);
+    if (m_sortColumn < 0 || m_sortColumn >= ColumnCount)
+        return;
+    const bool numeric = m_sortColumn == BpmColumn || m_sortColumn == LengthColumn;
+    QList<QString> texts;
+    QList<int> numbers;
+    for (const LibrarySong& song : songs) {
+        if (numeric)
+            numbers.append(m_sortColumn == BpmColumn ? song.bpm : song.lengthSeconds);
+        else
+            texts.append(displayValue(song, m_sortColumn).toString().toCaseFolded());
+    }
+    const bool ascending = m_sortOrder == Qt::AscendingOrder;
+    std::stable_sort(m_order.begin(), m_order.end(), [&](int left, int right) {
+        const int compared = numeric ? (numbers.at(left) > numbers.at(right)) - (numbers.at(left) < numbers.at(right))
+                                     : texts.at(left).compare(texts.at(right));
+        return ascending ? compared < 0 : compared > 0;
     });
 }
 
 int LibrarySongModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_library->songs().size());
+    return parent.isValid() ? 0 : static_cast<int>(m_order.size());
 }
 
 int LibrarySongModel::columnCount(const QModelIndex& parent) const
@@ -31,7 +80,7 @@ int LibrarySongModel::columnCount(const QModelIndex& parent) const
 
 const LibrarySong& LibrarySongModel::songAt(int row) const
 {
-    return m_library->songs().at(row);
+    return m_library->songs().at(m_order.at(row));
 }
 
 QVariant LibrarySongModel::displayValue(const LibrarySong& song, int column)
@@ -64,12 +113,6 @@ QVariant LibrarySongModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
         return displayValue(song, index.column());
-    case SortRole:
-        if (index.column() == BpmColumn)
-            return song.bpm;
-        if (index.column() == LengthColumn)
-            return song.lengthSeconds;
-        return displayValue(song, index.column()).toString().toCaseFolded();
     case IdRole:
         return song.id;
     case Qt::TextAlignmentRole:

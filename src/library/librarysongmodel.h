@@ -7,7 +7,7 @@
 
 class SongLibrary;
 
-// The library's songs as a table, one column per field. Edits are not made
+// The library's songs as a table, one column per field, in the order last sorted by. Edits are not made
 // here: a valid edit is handed on as songEdited, so that the page can make it
 // an undoable step; the table follows the library when it changes.
 class LibrarySongModel : public QAbstractTableModel {
@@ -15,8 +15,6 @@ class LibrarySongModel : public QAbstractTableModel {
 
 public:
     enum Column { NameColumn, ArtistColumn, BpmColumn, KeyColumn, LengthColumn, TagsColumn, NotesColumn, ColumnCount };
-    // Numbers as numbers, texts without case: what the table sorts by.
-    static constexpr int SortRole = Qt::UserRole + 1;
     static constexpr int IdRole = Qt::UserRole + 2;
     static inline const QString SongIdsMimeType = QStringLiteral("application/x-folvar-library-song-ids");
 
@@ -30,6 +28,9 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    // Sorts by keys made once per song, not per comparison: a table of ten
+    // thousand songs sorts in milliseconds.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     const LibrarySong& songAt(int row) const;
     // The ids a drag carries.
@@ -45,5 +46,10 @@ private:
     // The song with the column set from the typed text; the reason when it cannot be.
     static QString edited(LibrarySong& song, int column, const QString& text);
 
+    void applySort();
+
     SongLibrary* m_library;
+    QList<int> m_order; // row -> position in the library's songs
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

@@ -105,6 +105,7 @@ bool SongLibrary::open(const QString& path)
 
 void SongLibrary::close()
 {
+    m_statements.clear();
     if (m_database.isValid()) {
         m_database.close();
         m_database = QSqlDatabase();
@@ -121,12 +122,14 @@ bool SongLibrary::fail(const QString& message)
     qCWarning(catLibrary).noquote() << message;
     m_message = message;
     m_state = State::Failed;
+    m_statements.clear();
     m_database.close();
     return false;
 }
 
 bool SongLibrary::openDatabase(const QString& path, bool readOnly)
 {
+    m_statements.clear();
     if (m_database.isValid()) {
         m_database.close();
         m_database = QSqlDatabase();
@@ -320,7 +323,7 @@ QList<SongLibrary::Duplicate> SongLibrary::duplicatesIn(const QList<LibrarySong>
     return duplicates;
 }
 
-bool SongLibrary::exec(const QString& statement, const QVariantList& values)
+bool SongLibrary::exec(const QString& statement, const QVariantList& values, qint64* insertedId)
 {
     if (m_statementsBeforeFailure == 0) {
         m_statementsBeforeFailure = -1;
@@ -329,17 +332,30 @@ bool SongLibrary::exec(const QString& statement, const QVariantList& values)
     }
     if (m_statementsBeforeFailure > 0)
         --m_statementsBeforeFailure;
-    QSqlQuery query(m_database);
-    query.prepare(statement);
-    for (const QVariant& value : values) {
+    // Each statement is prepared once: an import runs one per song.
+    auto prepared = m_statements.find(statement);
+    if (prepared == m_statements.end()) {
+        QSqlQuery query(m_database);
+        if (!query.prepare(statement)) {
+            m_lastError = query.lastError().text();
+            return false;
+        }
+        prepared = m_statements.insert(statement, query);
+    }
+    QSqlQuery& query = prepared.value();
+    for (qsizetype index = 0; index < values.size(); ++index) {
+        const QVariant& value = values.at(index);
         // A null text would be bound as NULL; the tables keep empty texts.
         const bool nullText = value.typeId() == QMetaType::QString && value.toString().isNull();
-        query.addBindValue(nullText ? QVariant(QLatin1String("")) : value);
+        query.bindValue(static_cast<int>(index), nullText ? QVariant(QLatin1String("")) : value);
     }
     if (!query.exec()) {
         m_lastError = query.lastError().text();
         return false;
     }
+    if (insertedId)
+        *insertedId = query.lastInsertId().toLongLong();
+    query.finish();
     return true;
 }
 
@@ -371,13 +387,7 @@ bool SongLibrary::insertSong(LibrarySong& song)
         values.prepend(song.id);
         return exec(QStringLiteral("INSERT INTO songs (id, %1) VALUES (?, ?, ?, ?, ?, ?, ?, ?)").arg(columns), values);
     }
-    QSqlQuery query(m_database);
-    if (!exec(QStringLiteral("INSERT INTO songs (%1) VALUES (?, ?, ?, ?, ?, ?, ?)").arg(columns), values))
-        return false;
-    if (!query.exec(QStringLiteral("SELECT last_insert_rowid()")) || !query.next())
-        return false;
-    song.id = query.value(0).toLongLong();
-    return true;
+    return exec(QStringLiteral("INSERT INTO songs (%1) VALUES (?, ?, ?, ?, ?, ?, ?)").arg(columns), values, &song.id);
 }
 
 bool SongLibrary::addSongs(QList<LibrarySong>& songs)
@@ -460,15 +470,9 @@ bool SongLibrary::writeSetlist(LibrarySetlist& list, bool isNew)
         const bool inserted = list.id != 0
             ? exec(QStringLiteral("INSERT INTO setlists (id, name, type) VALUES (?, ?, ?)"),
                    {list.id, list.name, list.type})
-            : exec(QStringLiteral("INSERT INTO setlists (name, type) VALUES (?, ?)"), {list.name, list.type});
+            : exec(QStringLiteral("INSERT INTO setlists (name, type) VALUES (?, ?)"), {list.name, list.type}, &list.id);
         if (!inserted)
             return false;
-        if (list.id == 0) {
-            QSqlQuery query(m_database);
-            if (!query.exec(QStringLiteral("SELECT last_insert_rowid()")) || !query.next())
-                return false;
-            list.id = query.value(0).toLongLong();
-        }
     } else if (!exec(QStringLiteral("UPDATE setlists SET name = ?, type = ? WHERE id = ?"),
                      {list.name, list.type, list.id})
                || !exec(QStringLiteral("DELETE FROM setlist_entries WHERE setlist_id = ?"), {list.id})) {

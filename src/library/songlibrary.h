@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -92,12 +93,14 @@ private:
     bool fail(const QString& message);
     // Runs the work in one transaction; false, rolled back, when any statement fails.
     bool change(const std::function<bool()>& work);
-    bool exec(const QString& statement, const QVariantList& values = {});
+    // Runs a statement, prepared once per connection; the new row's id when asked.
+    bool exec(const QString& statement, const QVariantList& values = {}, qint64* insertedId = nullptr);
     bool insertSong(LibrarySong& song);
     bool writeSetlist(LibrarySetlist& list, bool isNew);
     void indexSongs();
 
     QSqlDatabase m_database;
+    QHash<QString, QSqlQuery> m_statements;
     QString m_connection;
     QString m_path;
     State m_state = State::Closed;

@@ -25,6 +25,7 @@ namespace {
 
 constexpr int UnitModeCount = 5;
 const QString NewSongName = QStringLiteral("New song");
+constexpr int NumberColumnWidth = 64;
 
 QList<int> sortedRows(const QModelIndexList& indexes)
 {
@@ -81,9 +82,10 @@ void LibraryPage::setUpSongTable()
     table->sortByColumn(LibrarySongModel::NameColumn, Qt::AscendingOrder);
     table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
+    // Fixed widths: fitting columns to their contents reads every row.
     table->horizontalHeader()->setSectionResizeMode(LibrarySongModel::NameColumn, QHeaderView::Stretch);
     for (const int column : {LibrarySongModel::BpmColumn, LibrarySongModel::KeyColumn, LibrarySongModel::LengthColumn})
-        table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        table->setColumnWidth(column, NumberColumnWidth);
     connect(ui->lineEdit_librarySearch, &QLineEdit::textChanged, m_songFilter, &LibrarySongFilter::setSearchText);
     connect(m_songModel, &LibrarySongModel::songEdited, this, &LibraryPage::editSong);
     connect(m_songModel, &LibrarySongModel::editRefused, this,
