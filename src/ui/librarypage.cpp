@@ -293,25 +293,38 @@ void LibraryPage::pushEdit(const QString& text, std::function<bool()> forward, s
     refreshState();
 }
 
-void LibraryPage::newSong()
+void LibraryPage::addSongs(const QList<LibrarySong>& songs, const QString& text)
 {
-    auto song = std::make_shared<LibrarySong>();
-    song->name = NewSongName;
+    // The ids the first run gives are kept, so that a redo brings back the same songs.
+    auto added = std::make_shared<QList<LibrarySong>>(songs);
     pushEdit(
-        QStringLiteral("New song"),
-        [this, song] {
-            QList<LibrarySong> songs = {*song};
-            if (!m_library->addSongs(songs))
+        text,
+        [this, added] {
+            QList<LibrarySong> inserted = *added;
+            if (!m_library->addSongs(inserted))
                 return false;
-            *song = songs.first();
+            *added = inserted;
             return true;
         },
-        [this, song] { return m_library->removeSongs({song->id}); });
-    // The new song is shown, ready for its name.
+        [this, added] {
+            QList<qint64> ids;
+            for (const LibrarySong& song : std::as_const(*added))
+                ids.append(song.id);
+            return m_library->removeSongs(ids);
+        });
+}
+
+void LibraryPage::newSong()
+{
+    LibrarySong song;
+    song.name = NewSongName;
+    addSongs({song}, QStringLiteral("New song"));
+    // The new song is shown, ready for its name: the library's last one.
+    const qint64 id = m_library->songs().isEmpty() ? 0 : m_library->songs().last().id;
     ui->lineEdit_librarySearch->clear();
     for (int row = 0; row < m_songFilter->rowCount(); ++row) {
         const QModelIndex index = m_songFilter->index(row, LibrarySongModel::NameColumn);
-        if (index.data(LibrarySongModel::IdRole).toLongLong() == song->id) {
+        if (index.data(LibrarySongModel::IdRole).toLongLong() == id) {
             ui->tableView_librarySongs->setCurrentIndex(index);
             ui->tableView_librarySongs->edit(index);
             break;

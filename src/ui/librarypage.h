@@ -1,5 +1,7 @@
 #pragma once
 
+#include "librarysong.h"
+
 #include <QList>
 #include <QStringList>
 #include <QWidget>
@@ -12,7 +14,6 @@ class LibrarySongModel;
 class QUndoStack;
 class SongLibrary;
 struct LibrarySetlist;
-struct LibrarySong;
 
 namespace Ui {
 class LibraryPage;
@@ -43,6 +44,8 @@ public slots:
     void setComputerCopySetlists(const QStringList& names);
     void showMessage(const QString& text, bool warning = false);
     void selectSetlist(qint64 id);
+    // Adds songs (an accepted import) as one step on the undo stack.
+    void addSongs(const QList<LibrarySong>& songs, const QString& text);
 
 signals:
     // Send the library setlist to the computer copy: into a new setlist when

@@ -33,6 +33,7 @@ private slots:
     void dropInsertsSongsWhereDropped();
     void arrowsMoveEntriesAndUndoPutsThemBack();
     void removedSongLeavesSetlistAndComesBackOnUndo();
+    void importedSongsAreOneStep();
     void sendAsksForTheChosenTarget_data();
     void sendAsksForTheChosenTarget();
     void showsOverageOfTheSetlist();
@@ -247,6 +248,29 @@ void TestLibraryPage::removedSongLeavesSetlistAndComesBackOnUndo()
     m_page->undoStack()->undo();
     QCOMPARE(setlistNames(), QStringList({"Roads", "Nightcall"}));
     QCOMPARE(visibleRows(), 4);
+}
+
+void TestLibraryPage::importedSongsAreOneStep()
+{
+    QList<LibrarySong> imported(3);
+    imported[0].name = QStringLiteral("One");
+    imported[1].name = QStringLiteral("Two");
+    imported[2].name = QStringLiteral("Three");
+    m_page->addSongs(imported, QStringLiteral("Import songs.csv"));
+    QCOMPARE(visibleRows(), 7);
+    m_page->undoStack()->undo();
+    QCOMPARE(m_library->songs().size(), 4);
+    m_page->undoStack()->redo();
+    QCOMPARE(m_library->songs().size(), 7);
+    QCOMPARE(m_page->undoStack()->count(), 1);
+
+    // A step that cannot be made leaves neither songs nor a step behind.
+    m_library->failAfterStatements(1);
+    m_page->addSongs(imported, QStringLiteral("Import again"));
+    QCOMPARE(m_library->songs().size(), 7);
+    QCOMPARE(m_page->undoStack()->count(), 1);
+    QVERIFY(
+        m_page->findChild<QLabel*>(QStringLiteral("label_libraryMessage"))->text().contains(QStringLiteral("full")));
 }
 
 void TestLibraryPage::sendAsksForTheChosenTarget_data()
