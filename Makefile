@@ -30,15 +30,17 @@ run: build
 test: build
 	scripts/run-tests.sh $(BUILD_DIR)
 
-# Figures of the device link, against kestal-sim on private JACK servers, then the window's.
+# Figures of the device link, against kestal-sim on private JACK servers, then the comparison's and the window's.
 bench: build
 	scripts/run-bench.sh $(BUILD_DIR)
+	$(BUILD_DIR)/bin/folvar-compare-bench
 	$(BUILD_DIR)/bin/folvar-window-bench
 	$(BUILD_DIR)/bin/folvar-library-bench
 
 # The window's figures alone.
 bench-window: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target folvar-window-bench
+	$(BUILD_DIR)/bin/folvar-window-bench
 	$(BUILD_DIR)/bin/folvar-window-bench
 
 # The window against a simulated demo Kestal on a private JACK server.

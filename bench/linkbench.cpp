@@ -54,13 +54,20 @@ LinkBench::Measure LinkBench::timed(const std::function<void()>& start, const st
 LinkBench::Measure LinkBench::fullReadFromConnection(int timeoutMs)
 {
     Measure measure;
-    const auto connected = [this] { return kestal->state == Kestal::MASTER || kestal->state == Kestal::SPARE; };
-    if (!waitUntil(connected, timeoutMs))
-        return measure;
-    const int sentBefore = counter->sentFrames();
     QElapsedTimer clock;
-    clock.start();
-    measure.done = waitUntil([this] { return setlistReads > 0 && padReads > 0; }, timeoutMs);
+    int sentBefore = 0;
+    // Timed from the moment the session sees the unit's ports open.
+    const QMetaObject::Connection connection =
+        QObject::connect(kestal.get(), &Kestal::connectionStatusChange, kestal.get(), [&] {
+            if (!clock.isValid() && (kestal->state == Kestal::MASTER || kestal->state == Kestal::SPARE)) {
+                clock.start();
+                sentBefore = counter->sentFrames();
+            }
+        });
+    measure.done = waitUntil([&] { return clock.isValid() && setlistReads > 0 && padReads > 0; }, timeoutMs);
+    QObject::disconnect(connection);
+    if (!measure.done)
+        return measure;
     measure.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     measure.roundTrips = counter->sentFrames() - sentBefore;
     return measure;

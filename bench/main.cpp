@@ -7,27 +7,23 @@
 
 #include "kestal.h"
 #include "linkbench.h"
-#include "midimanager.h"
+#include "rawpingbench.h"
 #include "rtmidiportbackend.h"
 #include "simulatedkestal.h"
 #include "simulatedportbackend.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QProcess>
-#include <QSemaphore>
 #include <QStringList>
 
-#include <algorithm>
 #include <cstdio>
-#include <vector>
 
 namespace {
 
 constexpr int PingSamples = 200;
 constexpr int TransferLimitMs = 120000;
-const QByteArray RawPing = QByteArray::fromHex("F0412B303CF7");
+constexpr double JackSampleRate = 48000;
 
 void printLine(const QString& text)
 {
@@ -46,48 +42,6 @@ void printMeasure(const QString& setting, const QString& name, const LinkBench::
     printLine(QStringLiteral("| %1 | %2 | %3 s | %4 | %5 |")
                   .arg(setting, name, QString::number(measure.seconds, 'f', 3), QString::number(measure.roundTrips),
                        QString::number(ratio, 'f', 2)));
-}
-
-// The median time from sending a ping on the unit's ports to its answer,
-// without the session: what the link itself allows.
-double medianRawRoundTrip()
-{
-    RtMidiPortBackend ports(QStringLiteral("folvar-bench in"), QStringLiteral("folvar-bench out"));
-    const auto names = [&ports](MidiPortBackend::Direction direction) {
-        QStringList listed;
-        QString ignored;
-        int count = 0;
-        ports.portCount(direction, count, ignored);
-        for (int index = 0; index < count; ++index) {
-            QString name;
-            ports.portName(direction, index, name, ignored);
-            listed << name;
-        }
-        return listed;
-    };
-    const MidiManager::PortPair pair =
-        MidiManager::matchingPortPair(names(MidiPortBackend::Direction::Input),
-                                      names(MidiPortBackend::Direction::Output), Kestal::acceptedDeviceNames());
-    QString error;
-    QSemaphore answered;
-    ports.setMessageHandler([&answered](const QByteArray&) { answered.release(); });
-    if (!pair.found() || !ports.openPort(MidiPortBackend::Direction::Input, pair.input, error)
-        || !ports.openPort(MidiPortBackend::Direction::Output, pair.output, error))
-        return 0;
-    std::vector<qint64> samples;
-    for (int sample = 0; sample < PingSamples; ++sample) {
-        QElapsedTimer clock;
-        clock.start();
-        if (!ports.send(RawPing, error) || !answered.tryAcquire(1, 1000))
-            continue;
-        samples.push_back(clock.nsecsElapsed());
-    }
-    ports.closePort(MidiPortBackend::Direction::Input);
-    ports.closePort(MidiPortBackend::Direction::Output);
-    if (samples.empty())
-        return 0;
-    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
-    return static_cast<double>(samples[samples.size() / 2]) / 1e9;
 }
 
 bool startSimulator(QProcess& simulator)
@@ -111,21 +65,42 @@ int benchOnJack(const QString& period)
         return 1;
     }
     const QString setting = QStringLiteral("JACK, %1 frames").arg(period);
-    const double roundTrip = medianRawRoundTrip();
+    const double cycleSeconds = period.toDouble() / JackSampleRate;
+    // The reference is timed on the ports the session then takes, so that
+    // both go through the same clients of the MIDI system.
+    auto ports = std::make_unique<RtMidiPortBackend>();
+    RawPingBench raw(*ports);
+    QString error;
+    const double roundTrip = raw.findUnit(error)
+        ? RawPingBench::medianSeconds(raw.roundTrips(RawPingBench::Pacing::BackToBack, PingSamples))
+        : 0;
     if (roundTrip <= 0) {
-        printLine(QStringLiteral("No answer to a raw ping on the unit's ports"));
+        printLine(QStringLiteral("No answer to a raw ping on the unit's ports %1").arg(error));
         return 1;
     }
-    printLine(QStringLiteral("| %1 | raw ping round trip (median of %2) | %3 ms | 1 | 1.00 |")
-                  .arg(setting)
-                  .arg(PingSamples)
-                  .arg(roundTrip * 1000, 0, 'f', 2));
+    const auto printRawPing = [&](const QString& how, double seconds) {
+        printLine(QStringLiteral("| %1 | raw ping round trip, %2 (median of %3) | %4 ms, %5 cycles | 1 | %6 |")
+                      .arg(setting, how)
+                      .arg(PingSamples)
+                      .arg(seconds * 1000, 0, 'f', 2)
+                      .arg(seconds / cycleSeconds, 0, 'f', 2)
+                      .arg(seconds / roundTrip, 0, 'f', 2));
+    };
+    printRawPing(QStringLiteral("back to back as the session sends"), roundTrip);
+    printRawPing(QStringLiteral("spaced"),
+                 RawPingBench::medianSeconds(raw.roundTrips(RawPingBench::Pacing::Spaced, PingSamples)));
+    printRawPing(QStringLiteral("sent from the MIDI thread"),
+                 RawPingBench::medianSeconds(raw.roundTrips(RawPingBench::Pacing::FromMidiThread, PingSamples)));
 
     SimulatedKestal demo;
     demo.seedDemo();
-    LinkBench bench(std::make_unique<RtMidiPortBackend>(), PingIntervalMs);
-    printMeasure(setting, QStringLiteral("full read of a filled unit from connection"),
-                 bench.fullReadFromConnection(TransferLimitMs), roundTrip);
+    LinkBench bench(std::move(ports), PingIntervalMs);
+    const LinkBench::Measure fullRead = bench.fullReadFromConnection(TransferLimitMs);
+    // A unit plugged in should show within half as long again as its round trips take, plus 0.3 s.
+    const double fullReadGoal = 1.5 * fullRead.roundTrips * roundTrip + 0.3;
+    printMeasure(setting,
+                 QStringLiteral("full read of a filled unit from connection (goal %1 s)").arg(fullReadGoal, 0, 'f', 2),
+                 fullRead, roundTrip);
     printMeasure(setting, QStringLiteral("setlist write 10 x 120 with read-back"),
                  bench.setlistWrite(demo.setlists, TransferLimitMs), roundTrip);
     printMeasure(setting, QStringLiteral("pad write 80 with read-back"), bench.padWrite(demo.pads(), TransferLimitMs),

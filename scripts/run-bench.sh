@@ -8,7 +8,7 @@ build_dir=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
 bench="$build_dir/bin/folvar-bench"
 
-echo "| Setting | Measure | Time | Round trips | Ratio to round trips x median round trip |"
+echo "| Setting | Measure | Time | Round trips | Ratio to round trips x back-to-back round trip |"
 echo "|---|---|---|---|---|"
 "$bench" --in-process
 for period in 64 256; do

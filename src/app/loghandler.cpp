@@ -65,11 +65,23 @@ bool openLogFile()
 
 } // namespace
 
+QString repositoryPath(const char* file)
+{
+    QString path = QString::fromUtf8(file);
+    const QString root = QStringLiteral(FOLVAR_SOURCE_DIR "/");
+    if (path.startsWith(root))
+        return path.mid(root.size());
+    // A compiler cache hands the compiler paths relative to the build folder.
+    while (path.startsWith(QLatin1String("../")))
+        path.remove(0, 3);
+    return path;
+}
+
 QString formatLogLine(QtMsgType type, const QMessageLogContext& context, const QString& message, const QTime& time)
 {
     return QStringLiteral("[%1][%2][%3]: %4 (%5:%6)")
         .arg(time.toString(QStringLiteral("hh:mm:ss")), levelText(type), QString::fromUtf8(context.category),
-             QString::fromUtf8(message.toLocal8Bit()), QString::fromUtf8(context.file), QString::number(context.line));
+             QString::fromUtf8(message.toLocal8Bit()), repositoryPath(context.file), QString::number(context.line));
 }
 
 void customMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)

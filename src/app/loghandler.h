@@ -17,5 +17,10 @@ void logStartup();
 // The last line of a run; the file is then closed and later messages are not written.
 void logShutdown();
 
-// One log line: "[time][level][category]: text (file:line)".
+// A source file's path relative to the repository, whether the build named it
+// absolute or relative to a build folder inside the repository; a path
+// outside the repository as it is.
+QString repositoryPath(const char* file);
+
+// One log line: "[time][level][category]: text (file:line)", the file relative to the repository.
 QString formatLogLine(QtMsgType type, const QMessageLogContext& context, const QString& message, const QTime& time);

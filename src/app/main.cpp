@@ -1,3 +1,4 @@
+#include "displaycheck.h"
 #include "fontloader.h"
 #include "loghandler.h"
 #include "mainwindow.h"
@@ -7,8 +8,17 @@
 #include <QIcon>
 #include <QSysInfo>
 
+#include <cstdio>
+
 int qMain(int argc, char** argv)
 {
+#ifdef Q_OS_LINUX
+    const QString noDisplay = missingDisplayMessage(QProcessEnvironment::systemEnvironment());
+    if (!noDisplay.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(noDisplay));
+        return 1;
+    }
+#endif
     QApplication application(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/appicon.png")));
     QCoreApplication::setOrganizationName(QStringLiteral("Folvar Controllers"));

@@ -113,7 +113,10 @@ void Kestal::processQueue()
 quint64 Kestal::enqueue(QByteArray message)
 {
     const quint64 id = nextCommandId++;
-    commandQueue.append(QueuedCommand {std::move(message), id, QString()});
+    QueuedCommand command;
+    command.message = std::move(message);
+    command.id = id;
+    commandQueue.append(command);
     return id;
 }
 
@@ -129,10 +132,12 @@ QList<QByteArray> Kestal::queuedCommands() const
 void Kestal::markWrite(qsizetype first, const QString& what)
 {
     for (qsizetype index = first; index < commandQueue.size(); ++index)
-        commandQueue[index].inWrite = true;
+        commandQueue[index].write = what;
     writeTotal += static_cast<int>(commandQueue.size() - first);
-    if (commandQueue.size() > first)
-        commandQueue.last().endsWrite = what;
+    if (commandQueue.size() <= first)
+        return;
+    commandQueue.last().endsWrite = what;
+    writesUnderWay.insert(what, WriteUnderWay {commandQueue.mid(first), false});
 }
 
 void Kestal::countWriteEcho()
@@ -165,6 +170,7 @@ QStringList Kestal::dropConversation()
     }
     waitingForAnswer = false;
     commandQueue.clear();
+    writesUnderWay.clear();
     incomingMessages.clear();
     writeEchoed = 0;
     writeTotal = 0;
@@ -207,8 +213,13 @@ void Kestal::sendNextCommand()
 
 void Kestal::onExpectedMessageTimeout()
 {
-    if (isVirtual)
+    if (isVirtual || retryOutstanding(QStringLiteral("no answer in time")))
         return;
+    abandonConversation();
+}
+
+void Kestal::abandonConversation()
+{
     qCWarning(catKestal) << "Timeout occurred, clearing command queue";
     // The dropped requests will never answer: the next ping answer asks again.
     const QStringList writes = dropConversation();
@@ -216,10 +227,89 @@ void Kestal::onExpectedMessageTimeout()
     reportDroppedWrites(writes);
 }
 
+// What a read request reads; empty for the ping.
+QString Kestal::readKind(int command)
+{
+    switch (command) {
+    case EVENT_GET_SETLIST_NUMBER:
+    case EVENT_GET_SETLISTS:
+        return QStringLiteral("setlists");
+    case EVENT_GET_BUTTON_NUMBER:
+    case EVENT_GET_BUTTON:
+        return QStringLiteral("pads");
+    case EVENT_REFLASHER_PING_KESTAL_READY:
+        return QString();
+    default:
+        return QStringLiteral("configuration");
+    }
+}
+
+// A read request is made again with the same number, so that the read takes
+// its answer as before; what a setlist had gathered is dropped first.
+bool Kestal::retryOutstanding(const QString& why)
+{
+    if (!waitingForAnswer || outstanding.message.isEmpty())
+        return false;
+    if (!outstanding.write.isEmpty())
+        return restartWrite(outstanding.write, why);
+    const int command = static_cast<quint8>(outstanding.message.at(0));
+    if (outstanding.attempt >= ReadRetries) {
+        qCWarning(catKestal).noquote() << QStringLiteral("No usable answer to %1 after %2 tries (%3)")
+                                              .arg(commandText(command))
+                                              .arg(ReadRetries + 1)
+                                              .arg(why);
+        return false;
+    }
+    waitingForAnswer = false;
+    expectedMessageTimer->stop();
+    if (command == EVENT_GET_SETLISTS) {
+        setlistReceiving = false;
+        setlistAnswers.clear();
+    }
+    QueuedCommand again = outstanding;
+    again.attempt += 1;
+    commandQueue.prepend(again);
+    qCWarning(catKestal).noquote()
+        << QStringLiteral("No usable answer to %1 (%2): asking again").arg(commandText(command), why);
+    const QString what = readKind(command);
+    if (!what.isEmpty())
+        emit retrying(what);
+    return true;
+}
+
+// A record written twice would duplicate a track: a write that lost an answer
+// starts again from its first command (the erase, for setlists), once.
+bool Kestal::restartWrite(const QString& what, const QString& why)
+{
+    const auto found = writesUnderWay.find(what);
+    if (found == writesUnderWay.end() || found->restarted) {
+        qCWarning(catKestal).noquote() << QStringLiteral("Write of the %1 failed again (%2)").arg(what, why);
+        return false;
+    }
+    found->restarted = true;
+    waitingForAnswer = false;
+    expectedMessageTimer->stop();
+    const qsizetype before = commandQueue.size();
+    commandQueue.removeIf([&what](const QueuedCommand& queued) { return queued.write == what; });
+    const qsizetype unsent = before - commandQueue.size() + 1;
+    commandQueue = found->commands + commandQueue;
+    writeTotal += static_cast<int>(found->commands.size() - unsent);
+    qCWarning(catKestal).noquote()
+        << QStringLiteral("Write of the %1 interrupted (%2): writing it again").arg(what, why);
+    emit writeProgress(writeEchoed, writeTotal);
+    emit retrying(what);
+    return true;
+}
+
 void Kestal::onPingTimeout()
 {
     if (isVirtual)
         return;
+    queuePing();
+}
+
+void Kestal::queuePing()
+{
     constructAndSendCommand(EVENT_REFLASHER_PING_KESTAL_READY, firmwareVersionReceived ? 0 : 1);
     pingTimer->start(pingIntervalMs);
 }
@@ -237,6 +327,8 @@ void Kestal::onMidiConnectionStatusChanged()
             requestDfuModeAgain();
             return;
         }
+        // A unit just plugged in is read at once, not after two idle seconds.
+        queuePing();
     }
     recomputeState(true);
 }
@@ -393,6 +485,7 @@ void Kestal::cancelConfigurationRead()
     configRetrievalPending = false;
     configReadAgain = false;
     configReadBack = false;
+    pingAfterConfigurationRead = false;
 }
 
 void Kestal::cancelPadRead()
@@ -424,13 +517,45 @@ void Kestal::abandonReads()
 void Kestal::processIncomingMessages()
 {
     const QByteArray message = incomingMessages.takeFirst();
+    // Notes and controllers from the pads are no answers; a system-exclusive
+    // frame that cannot be read is one that went wrong on the way.
+    const bool systemExclusive = !message.isEmpty() && static_cast<quint8>(message.at(0)) == SysexStart;
     const std::optional<ReceivedFrame> frame = parseReceivedFrame(message);
+    if (systemExclusive && (!frame || static_cast<quint8>(message.back()) != SysexEnd)) {
+        qCWarning(catKestal).noquote() << "Unreadable frame received:" << message.toHex(' ');
+        if (waitingForAnswer && !retryOutstanding(QStringLiteral("an unreadable answer")))
+            abandonConversation();
+        return;
+    }
     if (!frame)
         return;
+    if (isStaleSetlistEnd(*frame)) {
+        if (!retryOutstanding(QStringLiteral("the end of another setlist")))
+            abandonConversation();
+        return;
+    }
     const quint64 answered = matchAnswer(frame->command, frame->payload);
-    if (answered != 0 && outstanding.inWrite)
+    if (answered != 0 && !outstanding.write.isEmpty())
         countWriteEcho();
+    if (answered != 0 && !outstanding.endsWrite.isEmpty())
+        writesUnderWay.remove(outstanding.endsWrite);
     processAnswer(frame->command, frame->payload, answered);
+}
+
+// The end record names its setlist: one that names another than the one asked
+// for closes an earlier answer (late after a time-out, or repeated), and what
+// was gathered since the echo is not the setlist asked for.
+bool Kestal::isStaleSetlistEnd(const ReceivedFrame& frame) const
+{
+    if (!waitingForAnswer || expectedCommand != EVENT_GET_SETLIST_EOT || frame.command != EVENT_GET_SETLIST_EOT)
+        return false;
+    const int ended = getNumberFromBuffer(frame.payload, 0);
+    const int asked = getNumberFromBuffer(QString::fromLatin1(outstanding.message.mid(1)), 0);
+    if (ended == asked)
+        return false;
+    qCWarning(catKestal).noquote()
+        << QStringLiteral("End record of setlist %1 received while setlist %2 was asked for").arg(ended).arg(asked);
+    return true;
 }
 
 // The number of the request this frame answers; 0 when it answers none (a
@@ -564,6 +689,10 @@ void Kestal::onConfigurationAnswer(quint8 command, const QString& payload, quint
     configFirstRequest = 0;
     configLastRequest = 0;
     endRead(DataKind::Configuration);
+    if (pingAfterConfigurationRead) {
+        pingAfterConfigurationRead = false;
+        queuePing();
+    }
 }
 
 void Kestal::onPingAnswer(const QString& payload)
@@ -572,7 +701,10 @@ void Kestal::onPingAnswer(const QString& payload)
     dataAvailable = getNumberFromBuffer(payload, 1);
     if (!firmwareVersionReceived) {
         retrieveConfiguration();
-        qCWarning(catKestal).noquote() << QStringLiteral("Kestal API version: %1").arg(apiVersion);
+        // Nothing else of this unit has been read yet: the ping that reads
+        // its pads and setlists follows the configuration without the idle wait.
+        pingAfterConfigurationRead = true;
+        qCInfo(catKestal).noquote() << QStringLiteral("Kestal API version: %1").arg(apiVersion);
         return;
     }
     // A kind never read whole since the unit connected is read as well: the
@@ -585,7 +717,7 @@ void Kestal::onPingAnswer(const QString& payload)
     if ((dataAvailable & SetlistsAvailable) || (!setlistsRead && !setlistRetrievalPending))
         retrieveSetlists();
     if (dataAvailable != 0) {
-        qCWarning(catKestal).noquote()
+        qCInfo(catKestal).noquote()
             << QStringLiteral("Data available: %1. Kestal API version: %2").arg(dataAvailable).arg(apiVersion);
     }
 }
@@ -773,8 +905,8 @@ void Kestal::transferSetlist(QList<setlist> setlists)
         emit setlistListChange();
         return;
     }
-    if (setlists.size() > MaxSetlists - 1)
-        qWarning() << "Limiting number of setlist transferred to Kestal";
+    if (setlists.size() > MaxSetlists)
+        qCWarning(catKestal) << "Limiting number of setlist transferred to Kestal";
     cancelSetlistRead();
     const qsizetype first = commandQueue.size();
     constructAndSendCommand(EVENT_SET_SETLIST_ERASE_ALL);

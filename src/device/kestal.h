@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -26,6 +27,9 @@ class MidiManager;
 class QTimer;
 
 inline constexpr int AnswerTimeoutMs = 4000;
+// How many more times a read request without a usable answer is asked before
+// the read fails. A write is restarted once, from its start.
+inline constexpr int ReadRetries = 2;
 inline constexpr int PingIntervalMs = 2000;
 inline constexpr int QueueIntervalMs = 5;
 // How long an update waits for the unit to reappear in DFU mode, and how often it looks.
@@ -148,6 +152,11 @@ public:
     void abortUpdate(const QString& reason);
     DFUdetecter* dfuDetector() const { return dfuDetecter; }
     const FirmwarePackage& dfuPackage() const { return firmwarePackage; }
+    // The version rule: an unknown version on the unit (0), or an update
+    // across 6.0.0 in either direction, erases the whole chip first.
+    static bool erasesWholeChip(quint32 onDevice, quint32 packaged);
+    // The version the unit runs: the one it last reported, else the one in its data.
+    quint32 versionOnDevice() const;
 
     // For tests; the defaults are AnswerTimeoutMs and PingIntervalMs.
     void setAnswerTimeout(int milliseconds) { answerTimeoutMs = milliseconds; }
@@ -168,8 +177,13 @@ signals:
     void setlistListChange();
     void padListChange();
     void testParamChange();
-    // The device did not answer in time; everything queued was dropped.
+    // The device gave no usable answer in time, even when asked again;
+    // everything queued was dropped.
     void answerTimeout();
+    // A request got no usable answer (none in time, an unreadable one, or the
+    // end of another setlist) and is made again; for a write, the whole write
+    // restarts. `what` as for writeDropped.
+    void retrying(QString what);
     // A write was dropped before the unit confirmed its last command, by a
     // disconnection or an answer time-out: the unit may hold part of it.
     // `what` names the data: "setlists", "pads", "configuration",
@@ -210,7 +224,13 @@ private:
         QByteArray message;
         quint64 id = 0;
         QString endsWrite; // set on the last command of a write: what it writes
-        bool inWrite = false;
+        QString write;     // set on every command of a write: what it writes
+        int attempt = 0;   // 0 on the first try of a read request
+    };
+    // The commands of a write not yet confirmed whole, kept for its one restart.
+    struct WriteUnderWay {
+        QList<QueuedCommand> commands;
+        bool restarted = false;
     };
     // The state of one kind's reads.
     struct ReadFlags {
@@ -232,6 +252,14 @@ private:
     void dropQueued(const QList<int>& commands);
     QStringList dropConversation();
     void reportDroppedWrites(const QStringList& writes);
+    // Asks again for what the command sent last should have answered; false
+    // when its tries are used up.
+    bool retryOutstanding(const QString& why);
+    bool restartWrite(const QString& what, const QString& why);
+    // Ends the conversation after a request that no try could get answered.
+    void abandonConversation();
+    bool isStaleSetlistEnd(const ReceivedFrame& frame) const;
+    static QString readKind(int command);
     quint64 matchAnswer(quint8 command, const QString& payload);
     bool answersRead(quint8 command, quint64 answered, bool belongs);
     bool deferIfRunning(bool pending, bool& again);
@@ -243,6 +271,8 @@ private:
     void onConfigurationAnswer(quint8 command, const QString& payload, quint64 answered);
 
     void startDeviceSession(std::unique_ptr<MidiPortBackend> backend);
+    // Queues a ping and restarts the idle period.
+    void queuePing();
     void startDfuDetector();
     void processIncomingMessages();
     void processAnswer(quint8 command, const QString& payload, quint64 answered);
@@ -262,7 +292,6 @@ private:
     bool updateWaitRunning() const { return updateRequested && dfuWaitClock.isValid(); }
     bool updateWaitWithinLimit() const;
     void requestDfuModeAgain();
-    quint32 versionOnDevice() const;
     bool needsMassErase() const;
     bool refuseUnfitPackage();
     void launchFlash();
@@ -276,6 +305,7 @@ private:
     MidiManager* midiManagerObject = nullptr;
     bool waitingForAnswer = false;
     QList<QueuedCommand> commandQueue;
+    QHash<QString, WriteUnderWay> writesUnderWay;
     QueuedCommand outstanding; // the command sent last
     quint64 nextCommandId = 1;
     QList<QByteArray> incomingMessages;
@@ -318,6 +348,7 @@ private:
     quint64 padRequest = 0;
     bool setlistReceiving = false; // between the echo of a setlist request and the setlist's end
     bool configReadAgain = false;
+    bool pingAfterConfigurationRead = false; // the first read of a connection runs
     bool setlistReadAgain = false;
     bool padReadAgain = false;
     int setlistCount = 0;

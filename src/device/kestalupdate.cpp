@@ -169,21 +169,21 @@ void Kestal::requestDfuModeAgain()
     updateKestal(forceRequest);
 }
 
-// The version the unit runs: the one it last reported, else the one in its data.
 quint32 Kestal::versionOnDevice() const
 {
     const quint32 reported = static_cast<quint32>(deviceFirmwareVersion);
     return reported == 0xFFFFFFFFu ? kestalData->fwVersion : reported;
 }
 
-// An unknown version, or an update across 6.0.0 in either direction, erases
-// the whole chip first.
-bool Kestal::needsMassErase() const
+bool Kestal::erasesWholeChip(quint32 onDevice, quint32 packaged)
 {
-    const quint32 onDevice = versionOnDevice();
-    const quint32 packaged = static_cast<quint32>(firmwarePackage.version);
     const bool sameSide = (onDevice < FlashLayoutChangeVersion) == (packaged < FlashLayoutChangeVersion);
     return onDevice == 0 || !sameSide;
+}
+
+bool Kestal::needsMassErase() const
+{
+    return erasesWholeChip(versionOnDevice(), static_cast<quint32>(firmwarePackage.version));
 }
 
 // After a full erase the chip holds nothing, so the package must bring the

@@ -3,6 +3,7 @@
 #include "logcategories.h"
 #include "rtmidiportbackend.h"
 #include "sysexcodec.h"
+#include "unitlock.h"
 
 #include <QTimer>
 
@@ -19,6 +20,8 @@ MidiManager::MidiManager(QList<QString> acceptedNames, std::unique_ptr<MidiPortB
     , backend(std::move(backend))
     , pollTimer(std::make_unique<QTimer>())
 {
+    if (this->backend->sharedBetweenPrograms())
+        unitLock = std::make_unique<UnitLock>();
     setupMidiCallbacks();
     connect(pollTimer.get(), &QTimer::timeout, this, &MidiManager::portListChange);
     pollTimer->start(MidiPollIntervalMs);
@@ -188,6 +191,8 @@ void MidiManager::connectToDevice()
         qCWarning(catMidi) << "Port is banned. Skipping connection attempt.";
         return;
     }
+    if (!takeUnitLock())
+        return;
     QString error;
     if (!backend->openPort(Direction::Input, inPortIndex, error)) {
         qCCritical(catMidi).noquote() << error;
@@ -212,6 +217,25 @@ void MidiManager::connectToDevice()
     bannedInPorts.insert(inPortIndex);
     bannedOutPorts.insert(outPortIndex);
     connexionStatus = PORTS_CLOSED_SOME_BANNED;
+    if (unitLock)
+        unitLock->release();
+}
+
+// Taken before the ports open, so that a second program never sends a command
+// whose answer the first would take for its own.
+bool MidiManager::takeUnitLock()
+{
+    if (!unitLock || unitLock->acquire(inPorts.at(inPortIndex))) {
+        m_inUseBy.clear();
+        return true;
+    }
+    connexionStatus = PORTS_CLOSED;
+    if (unitLock->heldBy() != m_inUseBy) {
+        m_inUseBy = unitLock->heldBy();
+        qCWarning(catMidi).noquote() << m_inUseBy;
+        emit unitInUse(m_inUseBy);
+    }
+    return false;
 }
 
 QStringList MidiManager::bannedPortNames() const
@@ -236,6 +260,8 @@ QString MidiManager::portListError() const
 
 void MidiManager::disconnectFromDevice()
 {
+    if (unitLock)
+        unitLock->release();
     if (!connected)
         return;
     backend->closePort(Direction::Input);

@@ -12,6 +12,7 @@
 #include <memory>
 
 class QTimer;
+class UnitLock;
 
 inline constexpr int MidiPollIntervalMs = 1000;
 
@@ -43,6 +44,9 @@ public:
     int inputPortIndex() const { return inPortIndex; }
     int outputPortIndex() const { return outPortIndex; }
     QString deviceName() const { return connectedDeviceName; }
+    // Why the unit on the ports is not opened although it is there: another
+    // program holds its lock. Empty otherwise. The search goes on meanwhile.
+    QString unitInUseMessage() const { return m_inUseBy; }
     struct PortPair {
         int input = -1;
         int output = -1;
@@ -78,6 +82,9 @@ signals:
     // One complete message as received; may be emitted on the MIDI input thread.
     void midiMessageReceived(QByteArray data);
     void midiConnectionStatusChanged();
+    // The unit is on the ports but another program is talking to it; emitted
+    // once per holder. The unit is opened once that program lets it go.
+    void unitInUse(QString message);
 
 private slots:
     void portListChange();
@@ -95,6 +102,7 @@ private:
     bool followMovedPorts();
     void setupMidiCallbacks();
     bool anyPortBanned() const;
+    bool takeUnitLock();
 
     QList<QString> acceptedNames;
     QString connectedDeviceName;
@@ -117,4 +125,6 @@ private:
     QString m_openError;
     std::unique_ptr<QTimer> pollTimer;
     int connexionStatus = PORTS_CLOSED;
+    std::unique_ptr<UnitLock> unitLock; // only on ports other programs share
+    QString m_inUseBy;
 };

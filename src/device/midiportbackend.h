@@ -27,4 +27,7 @@ public:
     // The MIDI API behind the ports, for the user ("alsa", "jack"); empty when
     // none started or the ports are not the system's.
     virtual QString apiName() const { return QString(); }
+    // Ports other programs can open too: a program then locks the unit while
+    // it talks to it. Ports made inside one program need no lock.
+    virtual bool sharedBetweenPrograms() const { return false; }
 };

@@ -35,6 +35,7 @@ public:
     void closePort(Direction direction) override;
     bool send(const QByteArray& bytes, QString& error) override;
     void setMessageHandler(MessageHandler handler) override;
+    bool sharedBetweenPrograms() const override { return true; }
 
     // Ports that other programs connect to, used by the simulated device.
     bool openVirtualPort(Direction direction, const QString& name, QString& error);

@@ -6,7 +6,11 @@
 #include <QList>
 #include <QStringView>
 
+#include <algorithm>
+
 namespace {
+
+constexpr int MidiChannels = 16;
 
 int numberOf(QStringView field)
 {
@@ -53,7 +57,9 @@ midiStatusMessage readMidiMessage(const RecordFields& fields, int firstField)
     midiStatusMessage message;
     message.note = fields.number(firstField);
     message.value = fields.number(firstField + 1);
-    message.channel = fields.number(firstField + 2);
+    // A unit holds 16 channels; anything else read from it is no channel the
+    // window could show or send back.
+    message.channel = std::clamp(fields.number(firstField + 2), 0, MidiChannels - 1);
     message.cc = fields.number(firstField + 3);
     message.active = fields.number(firstField + 4);
     return message;

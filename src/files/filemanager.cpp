@@ -3,6 +3,7 @@
 
 #include "nametables.h"
 #include "naminghelpers.h"
+#include "wholefilewriter.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -471,7 +472,7 @@ bool FileManager::importConfigInJSON(QString path, ConfigParams& config)
 }
 
 bool FileManager::writeDataFile(const QString& path, const QJsonObject& setlistSection, const QJsonObject& padSection,
-                                const QJsonObject& configSection)
+                                const QJsonObject& configSection, QString* reason)
 {
     QJsonObject root;
     root.insert(QStringLiteral("setlists"), setlistSection);
@@ -480,35 +481,46 @@ bool FileManager::writeDataFile(const QString& path, const QJsonObject& setlistS
     // Written beside the target and renamed over it, so that a failed write
     // leaves an earlier file as it was. Never written in place: a write error
     // would then truncate the user's file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qWarning().noquote() << QStringLiteral("Cannot write the data file %1: %2. It is written beside its old "
-                                               "version first; check that its folder may be written.")
-                                    .arg(path, file.errorString());
-        return false;
-    }
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        qWarning().noquote() << QStringLiteral("Writing the data file %1 failed: %2").arg(path, file.errorString());
+    QString why;
+    if (!WholeFileWriter::write(path, QJsonDocument(root).toJson(QJsonDocument::Indented), why, QIODevice::Text)) {
+        qWarning().noquote() << QStringLiteral("Cannot write the data file %1: %2").arg(path, why);
+        if (reason)
+            *reason = why;
         return false;
     }
     return true;
 }
 
-bool FileManager::exportSetlistToPDF(QString path, setlist list, bool showBpm, bool showKey, bool showLength)
+bool FileManager::exportSetlistToPDF(QString path, setlist list, bool showBpm, bool showKey, bool showLength,
+                                     QString* reason)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << QStringLiteral("Cannot write the setlist PDF %1: %2").arg(path, file.errorString());
+    const auto fail = [&path, reason](const QString& why) {
+        qWarning().noquote() << QStringLiteral("Setlist PDF %1: %2").arg(path, why);
+        if (reason)
+            *reason = why;
         return false;
-    }
+    };
     QTextDocument document;
     document.setHtml(setlistHtml(list, PdfColumns {showBpm, showKey, showLength}));
     keepAbsoluteFontSizes(document);
-    printToDevice(document, &file);
-    if (!file.commit()) {
-        qWarning().noquote() << QStringLiteral("Writing the setlist PDF %1 failed: %2").arg(path, file.errorString());
-        return false;
+    // Printed in memory first: the PDF writer does not check what its device takes.
+    QBuffer printed;
+    printed.open(QIODevice::WriteOnly);
+    printToDevice(document, &printed);
+    if (printed.data().isEmpty())
+        return fail(QStringLiteral("The PDF writer could not write the document (no output)."));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("The file cannot be opened for writing (%1).").arg(file.errorString()));
+    QString why;
+    if (!WholeFileWriter::writeAll(file, printed.data(), why) || !WholeFileWriter::commit(file, why)) {
+        file.cancelWriting();
+        return fail(QStringLiteral("The PDF could not be written completely (%1).").arg(why));
     }
     return true;
+}
+
+int manifestVersion(const QJsonDocument& manifest)
+{
+    return manifest.object().value(QLatin1String("version")).toInt(0);
 }

@@ -28,13 +28,17 @@ public:
     QJsonObject formatConfigToJSON(const ConfigParams& config);
     bool importConfigInJSON(QString path, ConfigParams& config);
     // The combined file: every section present, an empty object for one not chosen.
+    // False, with a warning and the system's reason, when not every byte could
+    // be written; an earlier file of that name is then left as it was.
     bool writeDataFile(const QString& path, const QJsonObject& setlistSection, const QJsonObject& padSection,
-                       const QJsonObject& configSection);
+                       const QJsonObject& configSection, QString* reason = nullptr);
 
     // Setlist PDF.
     // False, with a warning, when the file cannot be written; an earlier file
-    // of that name is then left as it was.
-    bool exportSetlistToPDF(QString path, setlist list, bool showBpm, bool showKey, bool showLength);
+    // of that name is then left as it was, and `reason` says what failed: the
+    // file that cannot be opened, or the PDF writer's own failure.
+    bool exportSetlistToPDF(QString path, setlist list, bool showBpm, bool showKey, bool showLength,
+                            QString* reason = nullptr);
 
     // Firmware containers.
     bool mergeFiles(const QString& binaryPath, const QString& manifestPath, const QString& outputPath);
@@ -43,6 +47,9 @@ public:
     bool unmergeFiles(const QString& containerPath, QJsonDocument& manifest, QByteArray& firstSegment,
                       bool unused = false);
 };
+
+// The firmware version a container's manifest names; 0 when it names none.
+int manifestVersion(const QJsonDocument& manifest);
 
 // The reflected CRC-32 of ISO-HDLC (zlib's crc32).
 quint32 calculateCRC32(const QByteArray& data);

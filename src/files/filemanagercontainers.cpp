@@ -1,6 +1,7 @@
 // FileManager's firmware-container operations.
 #include "filemanager.h"
 #include "firmwarepackage.h"
+#include "wholefilewriter.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -8,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <cmath>
@@ -193,18 +193,12 @@ bool FileManager::mergeFiles(const QString& binaryPath, const QString& manifestP
     }
 
     // The previous output survives untouched unless the whole container is written.
-    QSaveFile output(outputPath);
-    if (!output.open(QIODevice::WriteOnly)) {
-        qDebug() << "Failed to open output file for writing:" << outputPath;
-        return false;
-    }
     char lengthField[lengthFieldSize];
     qToBigEndian<qint32>(static_cast<qint32>(manifestText.size()), lengthField);
-    output.write(lengthField, lengthFieldSize);
-    output.write(manifestText);
-    output.write(binary);
-    if (!output.commit()) {
-        qDebug() << "Failed to write output file:" << outputPath << output.errorString();
+    const QByteArray container = QByteArray(lengthField, lengthFieldSize) + manifestText + binary;
+    QString reason;
+    if (!WholeFileWriter::write(outputPath, container, reason)) {
+        qDebug() << "Failed to write output file:" << outputPath << reason;
         return false;
     }
     return true;

@@ -10,6 +10,13 @@
 namespace {
 
 const QString BackupPattern = QStringLiteral("*-before-*.kcf");
+const QString TimeFormat = QStringLiteral("yyyyMMdd_HHmmss");
+
+// Names begin with the time, so the name order is the age order.
+QFileInfoList newestFirst(const QString& folder)
+{
+    return QDir(folder).entryInfoList({BackupPattern}, QDir::Files, QDir::Name | QDir::Reversed);
+}
 
 } // namespace
 
@@ -21,17 +28,32 @@ QString UnitBackup::defaultFolder()
 QString UnitBackup::fileName(const QDateTime& when, quint32 serialNumber, Occasion occasion)
 {
     const QString what = occasion == Occasion::BeforeTransfer ? QStringLiteral("transfer") : QStringLiteral("update");
-    return QStringLiteral("%1-%2-before-%3.kcf")
-        .arg(when.toString(QStringLiteral("yyyyMMdd_HHmmss")), QString::number(serialNumber), what);
+    return QStringLiteral("%1-%2-before-%3.kcf").arg(when.toString(TimeFormat), QString::number(serialNumber), what);
 }
 
-bool UnitBackup::writeDataFile(const QString& path, const KestalData& data)
+bool UnitBackup::writeDataFile(const QString& path, const KestalData& data, QString* reason)
 {
     FileManager files;
     const QJsonObject setlistSection =
         data.setlists.isEmpty() ? QJsonObject() : files.formatSetlistToJSON(data.setlists);
     return files.writeDataFile(path, setlistSection, files.formatPadsToJSON(data.pads),
-                               files.formatConfigToJSON(data.config));
+                               files.formatConfigToJSON(data.config), reason);
+}
+
+QList<UnitBackup::Entry> UnitBackup::list(const QString& folder)
+{
+    QList<Entry> entries;
+    for (const QFileInfo& file : newestFirst(folder)) {
+        // "<time>-<serial>-before-<transfer|update>[-<copy>].kcf"
+        const QStringList parts = file.completeBaseName().split(QLatin1Char('-'));
+        Entry entry;
+        entry.path = file.absoluteFilePath();
+        entry.when = QDateTime::fromString(parts.value(0), TimeFormat);
+        entry.serialNumber = parts.value(1).toUInt();
+        entry.occasion = parts.value(3) == QLatin1String("update") ? Occasion::BeforeUpdate : Occasion::BeforeTransfer;
+        entries.append(entry);
+    }
+    return entries;
 }
 
 UnitBackup::UnitBackup(QString folder)
@@ -49,8 +71,9 @@ bool UnitBackup::write(const KestalData& data, Occasion occasion, const QDateTim
         return false;
     }
     const QString path = freePath(fileName(when, data.serialNumber, occasion));
-    if (!writeDataFile(path, data)) {
-        m_error = QStringLiteral("%1 cannot be written").arg(QDir::toNativeSeparators(path));
+    QString reason;
+    if (!writeDataFile(path, data, &reason)) {
+        m_error = QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(path), reason);
         qCWarning(catWindow).noquote() << "Backup not written:" << m_error;
         return false;
     }
@@ -73,9 +96,7 @@ QString UnitBackup::freePath(const QString& name) const
 
 void UnitBackup::removeOldest() const
 {
-    // Names begin with the time, so the name order is the age order.
-    const QFileInfoList backups =
-        QDir(m_folder).entryInfoList({BackupPattern}, QDir::Files, QDir::Name | QDir::Reversed);
+    const QFileInfoList backups = newestFirst(m_folder);
     for (qsizetype index = BackupsKept; index < backups.size(); ++index) {
         if (!QFile::remove(backups.at(index).absoluteFilePath()))
             qCWarning(catWindow).noquote() << "Cannot remove the old backup" << backups.at(index).absoluteFilePath();

@@ -3,6 +3,7 @@
 #include "kestaldata.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 // How many backups the folder keeps; the oldest beyond these are removed.
@@ -13,6 +14,13 @@ inline constexpr int BackupsKept = 20;
 class UnitBackup {
 public:
     enum class Occasion { BeforeTransfer, BeforeUpdate };
+    // One backup in the folder, as its name tells it.
+    struct Entry {
+        QString path;
+        QDateTime when;
+        quint32 serialNumber = 0;
+        Occasion occasion = Occasion::BeforeTransfer;
+    };
 
     // "<data folder>/backups", beside the log folder.
     static QString defaultFolder();
@@ -20,7 +28,11 @@ public:
     static QString fileName(const QDateTime& when, quint32 serialNumber, Occasion occasion);
     // The unit's configuration, pads and setlists as one data file, written
     // through a temporary file. No setlists leave an empty section, as the export does.
-    static bool writeDataFile(const QString& path, const KestalData& data);
+    // False, with the system's reason when asked for, when not every byte was written.
+    static bool writeDataFile(const QString& path, const KestalData& data, QString* reason = nullptr);
+
+    // The backups in a folder, newest first.
+    static QList<Entry> list(const QString& folder = defaultFolder());
 
     explicit UnitBackup(QString folder = defaultFolder());
 

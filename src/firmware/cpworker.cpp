@@ -170,7 +170,7 @@ QString CpWorker::runFlashSequence(const FirmwarePackage& package, const QString
         }
     }
 
-    CubeProgrammerController::beginProgress(package.totalSize());
+    m_progress.begin(package.totalSize());
     emit flashPhase(QStringLiteral("Writing"));
     for (int index = 0; index < package.segments.size(); ++index) {
         result = downloadSegment(package.segments.at(index), stagedFiles.at(index));
@@ -178,7 +178,7 @@ QString CpWorker::runFlashSequence(const FirmwarePackage& package, const QString
             CubeProgrammerApi::disconnect();
             return failureText("Firmware download failed (error %1)", result);
         }
-        CubeProgrammerController::endSegment();
+        m_progress.endSegment();
     }
 
     result = CubeProgrammerApi::execute(FlashBaseAddress);
@@ -206,7 +206,7 @@ int CpWorker::connectWithRetries(const QString& usbIndex)
 
 int CpWorker::downloadSegment(const FirmwareSegment& segment, const QString& stagedFile)
 {
-    CubeProgrammerController::beginSegment(segment.data.size());
+    m_progress.beginSegment(segment.data.size());
     const std::wstring widePath = QDir::toNativeSeparators(stagedFile).toStdWString();
     return CubeProgrammerApi::downloadFile(widePath.c_str(), segment.address, 0, 0, L"");
 }

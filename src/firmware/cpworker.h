@@ -2,6 +2,8 @@
 
 #include "firmwarepackage.h"
 
+#include "flashprogress.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -15,6 +17,9 @@ class CpWorker : public QObject {
 
 public:
     explicit CpWorker(QObject* parent = nullptr);
+
+    // Where the running flash stands; read by the library's progress callback.
+    const FlashProgress& progress() const { return m_progress; }
 
     // Empty when no folder takes the file; whyNot then says why.
     QString writeFirmwareToTempFile(const QByteArray& bytes, QString* whyNot = nullptr);
@@ -45,4 +50,5 @@ private:
     QTimer* pollTimer = nullptr;
     QStringList knownDevices;
     bool busy = false;
+    FlashProgress m_progress;
 };

@@ -18,9 +18,6 @@ constexpr qint64 ioErrorGraceMs = 3000;
 std::atomic<CubeProgrammerController*> CubeProgrammerController::s_currentInstance {nullptr};
 std::atomic<bool> CubeProgrammerController::s_deviceLost {false};
 std::atomic<qint64> CubeProgrammerController::s_firstIoErrorMs {0};
-qint64 CubeProgrammerController::s_segmentSize = 0;
-qint64 CubeProgrammerController::s_totalSize = 0;
-qint64 CubeProgrammerController::s_baseWritten = 0;
 
 CubeProgrammerController::CubeProgrammerController(QObject* parent)
     : QObject(parent)
@@ -254,27 +251,11 @@ void CubeProgrammerController::s_loadBar(int done, int total)
 {
     s_firstIoErrorMs = 0;
     CubeProgrammerController* instance = s_currentInstance.load();
-    if (total < 1 || !instance)
+    if (total < 1 || !instance || !instance->worker)
         return;
-    const qint64 scaled = s_segmentSize > 0 ? qint64(done) * s_segmentSize / total : done;
-    const qint64 reportedTotal = s_totalSize > 0 ? s_totalSize : total;
-    emit instance->flashProgress(static_cast<int>(s_baseWritten + scaled), static_cast<int>(reportedTotal));
-}
-
-void CubeProgrammerController::beginProgress(qint64 totalSize)
-{
-    s_totalSize = totalSize;
-    s_baseWritten = 0;
-}
-
-void CubeProgrammerController::beginSegment(qint64 segmentSize)
-{
-    s_segmentSize = segmentSize;
-}
-
-void CubeProgrammerController::endSegment()
-{
-    s_baseWritten += s_segmentSize;
+    // The library calls back on the worker's thread, inside the worker's download.
+    const auto [written, size] = instance->worker->progress().written(done, total);
+    emit instance->flashProgress(static_cast<int>(written), static_cast<int>(size));
 }
 
 void CubeProgrammerController::clearLinkErrors()

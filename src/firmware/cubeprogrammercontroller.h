@@ -61,10 +61,6 @@ private:
     static void s_logMessage(int messageType, const wchar_t* text);
     static void s_loadBar(int done, int total);
 
-    // Progress bookkeeping, written by the worker before each library call.
-    static void beginProgress(qint64 totalSize);
-    static void beginSegment(qint64 segmentSize);
-    static void endSegment();
     static void clearLinkErrors();
 
     void createWorker();
@@ -73,9 +69,6 @@ private:
     static std::atomic<CubeProgrammerController*> s_currentInstance;
     static std::atomic<bool> s_deviceLost;
     static std::atomic<qint64> s_firstIoErrorMs;
-    static qint64 s_segmentSize;
-    static qint64 s_totalSize;
-    static qint64 s_baseWritten;
 
     QThread* thread = nullptr;
     CpWorker* worker = nullptr;

@@ -1,7 +1,5 @@
 #include "csvwriter.h"
 
-#include <QSaveFile>
-
 namespace {
 
 QString quotedWhenNeeded(const QString& field)
@@ -28,19 +26,4 @@ QByteArray CsvWriter::toCsv(const QList<QStringList>& records)
         text += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     }
     return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
-}
-
-bool CsvWriter::writeFile(const QString& path, const QByteArray& bytes, QString& error)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    return true;
 }

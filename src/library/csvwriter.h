@@ -11,7 +11,4 @@
 class CsvWriter {
 public:
     static QByteArray toCsv(const QList<QStringList>& records);
-    // Through a temporary file, so that an earlier file of that name stays as
-    // it was when the write fails; false with the reason in `error`.
-    static bool writeFile(const QString& path, const QByteArray& bytes, QString& error);
 };

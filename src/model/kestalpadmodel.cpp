@@ -2,6 +2,7 @@
 
 #include "kestaldata.h"
 #include "midistatustext.h"
+#include "nametables.h"
 
 #include <QStringList>
 
@@ -36,7 +37,23 @@ bool isFunctionRow(int row)
     return row >= KestalPadModel::ShortFunctionRow && row <= KestalPadModel::LongFunctionRow;
 }
 
+const QString UnknownFunctionPrefix = QStringLiteral("Unknown function (");
+
 } // namespace
+
+QString KestalPadModel::unknownFunctionText(int id)
+{
+    return UnknownFunctionPrefix + QString::number(id) + QLatin1Char(')');
+}
+
+std::optional<int> KestalPadModel::unknownFunctionId(const QString& text)
+{
+    if (!text.startsWith(UnknownFunctionPrefix) || !text.endsWith(QLatin1Char(')')))
+        return std::nullopt;
+    bool ok = false;
+    const int id = text.mid(UnknownFunctionPrefix.size(), text.size() - UnknownFunctionPrefix.size() - 1).toInt(&ok);
+    return ok ? std::optional<int>(id) : std::nullopt;
+}
 
 KestalPadModel::KestalPadModel(QList<pad>& pads, int first, int last, KESTAL_MODE mode, QObject* parent)
     : QAbstractTableModel(parent)
@@ -76,7 +93,10 @@ pad* KestalPadModel::padAt(const QModelIndex& index)
 
 QString KestalPadModel::functionText(const pad& shown, int row) const
 {
-    const QString name = KestalData::findFeatureName(mode, functionOf(shown, row));
+    const int id = functionOf(shown, row);
+    const QString name = KestalData::findFeatureName(mode, id);
+    if (name.isEmpty())
+        return unknownFunctionText(id);
     if (name != CustomMidiFunctionName)
         return name;
     const midiStatusMessage& message = shown.midiInNote.at(customMessageSlot(row));
@@ -85,7 +105,8 @@ QString KestalPadModel::functionText(const pad& shown, int row) const
 
 void KestalPadModel::storeFunction(pad& edited, int row, const QString& text)
 {
-    functionOf(edited, row) = KestalData::findFeatureId(mode, text);
+    // A function this mode does not know is kept as it came, by its number.
+    functionOf(edited, row) = unknownFunctionId(text).value_or(KestalData::findFeatureId(mode, text));
     if (text.contains(CustomMidiFunctionName))
         edited.midiInNote[customMessageSlot(row)] = deserializeMidiStatusMessage(text);
 }
@@ -104,9 +125,11 @@ QVariant KestalPadModel::data(const QModelIndex& index, int role) const
         return shown->name;
     if (isFunctionRow(row))
         return functionText(*shown, row);
+    // What the screen shows for the trigger and the colour; the stored form to edit.
+    const bool shownText = role == Qt::DisplayRole;
     if (row == TriggerRow)
-        return serializeMidiStatusMessage(shown->midiInTrig);
-    return shown->color;
+        return shownText ? describeMidiMessage(shown->midiInTrig) : serializeMidiStatusMessage(shown->midiInTrig);
+    return shownText ? QVariant(colorName(shown->color)) : QVariant(shown->color);
 }
 
 QVariant KestalPadModel::headerData(int section, Qt::Orientation orientation, int role) const

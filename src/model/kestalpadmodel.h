@@ -6,8 +6,13 @@
 #include <QAbstractTableModel>
 #include <QList>
 
+#include <optional>
+
 // One bank of four pads as a table: the pads are the columns, their
-// properties the rows. Edits go straight into the owner's list.
+// properties the rows. Edits go straight into the owner's list. The display
+// role is what the screen shows (the trigger in words, the colour by name);
+// the edit role is the stored form (the trigger's text form, the colour's
+// number).
 class KestalPadModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -27,6 +32,11 @@ public:
     int firstPad() const { return m_first; }
     int lastPad() const { return m_last; }
     void resetData();
+
+    // A function id outside the mode's table is shown, and read back, as
+    // "Unknown function (151)", so that passing through its cell keeps it.
+    static QString unknownFunctionText(int id);
+    static std::optional<int> unknownFunctionId(const QString& text);
 
     // Names the functions; the owner assigns it when the shown mode changes.
     KESTAL_MODE mode;

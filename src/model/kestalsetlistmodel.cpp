@@ -1,5 +1,7 @@
 #include "kestalsetlistmodel.h"
 
+#include "naminghelpers.h"
+
 #include <QStringList>
 
 namespace {
@@ -84,6 +86,8 @@ QVariant KestalSetlistModel::data(const QModelIndex& index, int role) const
         return QVariant();
     const setlist& selected = *selectedSetlist();
     const track& entry = selected.tracks.at(index.row());
+    if (index.column() == LengthColumn && role == Qt::DisplayRole)
+        return minutesAndSeconds(entry.length.toInt());
     if (index.column() != NumberColumn)
         return *trackField(entry, index.column());
     if (isTrackList(selected.type))
@@ -136,8 +140,9 @@ void KestalSetlistModel::setIndex(int index)
 {
     if (index < 0)
         return;
-    m_index = index;
-    resetData();
+    // Re-pointed inside the reset: whoever commits an open edit when the reset
+    // begins still writes into the setlist it was typed for.
+    resetAround([this, index] { m_index = index; });
 }
 
 void KestalSetlistModel::onParametersChanged()
@@ -157,14 +162,21 @@ void KestalSetlistModel::checkSetlistSize()
 
 void KestalSetlistModel::resetData()
 {
-    resetWith([](setlist&) {});
+    resetAround([] {});
 }
 
 void KestalSetlistModel::resetWith(const std::function<void(setlist&)>& change)
 {
+    resetAround([this, &change] {
+        if (setlist* selected = selectedSetlist())
+            change(*selected);
+    });
+}
+
+void KestalSetlistModel::resetAround(const std::function<void()>& change)
+{
     beginResetModel();
-    if (setlist* selected = selectedSetlist())
-        change(*selected);
+    change();
     checkSetlistSize();
     endResetModel();
     emit rowNumberChanged();
@@ -203,8 +215,8 @@ void KestalSetlistModel::swapRows(int first, int second)
     for (int column = NameColumn; column <= lastColumn; ++column) {
         const QModelIndex firstCell = index(first, column);
         const QModelIndex secondCell = index(second, column);
-        const QVariant firstValue = data(firstCell);
-        setData(firstCell, data(secondCell));
+        const QVariant firstValue = data(firstCell, Qt::EditRole);
+        setData(firstCell, data(secondCell, Qt::EditRole));
         setData(secondCell, firstValue);
     }
     emit dataChanged(index(first, 0), index(first, lastColumn));

@@ -10,7 +10,8 @@
 // The tracks of one setlist of a device image as an editable table. Edits go
 // straight into the owner's list. The selected setlist is looked up by its
 // position on every access, so a list that the owner has changed since the
-// last re-pointing is never reached through a stale address.
+// last re-pointing is never reached through a stale address. The length
+// shows as minutes and seconds ("02:00") and is edited as seconds ("120").
 class KestalSetlistModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -48,6 +49,8 @@ private:
     // Applies a change to the selected setlist inside one model reset, then the
     // entry limit, and reports the new row count.
     void resetWith(const std::function<void(setlist&)>& change);
+    // The same for a change to the model itself.
+    void resetAround(const std::function<void()>& change);
 
     QList<setlist>& m_setlists;
     int m_index;

@@ -2,6 +2,11 @@
 
 #include <QtGlobal>
 
+// Message types, as the high nibble of the MIDI status byte.
+inline constexpr qint32 MidiStatusNote = 9;
+inline constexpr qint32 MidiStatusControlChange = 11;
+inline constexpr qint32 MidiStatusProgramChange = 12;
+
 // One MIDI message description: a pad's custom message or its trigger.
 struct midiStatusMessage {
     qint32 note = 0;    // note, controller or program number
@@ -17,6 +22,6 @@ inline constexpr midiStatusMessage defaultMidiStatusMessage()
 {
     midiStatusMessage message;
     message.channel = 1;
-    message.cc = 9;
+    message.cc = MidiStatusNote;
     return message;
 }

@@ -61,3 +61,20 @@ midiStatusMessage deserializeMidiStatusMessage(const QString& text)
         message.active = parts.at(4) >= 1 ? 1 : 0;
     return message;
 }
+
+QString describeMidiMessage(const midiStatusMessage& message)
+{
+    if (message.active == 0)
+        return QStringLiteral("off");
+    const qint64 channel = shownChannel(message.channel);
+    switch (message.cc) {
+    case MidiStatusNote:
+        return QStringLiteral("Note %1, channel %2").arg(message.note).arg(channel);
+    case MidiStatusControlChange:
+        return QStringLiteral("CC %1 = %2, channel %3").arg(message.note).arg(message.value).arg(channel);
+    case MidiStatusProgramChange:
+        return QStringLiteral("Program %1, channel %2").arg(message.note).arg(channel);
+    default:
+        return QStringLiteral("Unknown message (%1)").arg(serializeMidiStatusMessage(message));
+    }
+}

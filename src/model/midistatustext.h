@@ -9,3 +9,6 @@
 QString serializeMidiStatusMessage(const midiStatusMessage& message);
 // Ignores the custom-MIDI function name and parentheses; fields without a part stay 0.
 midiStatusMessage deserializeMidiStatusMessage(const QString& text);
+// The message as a musician reads it: "Note 60, channel 1", "CC 20 = 127,
+// channel 10", "Program 5, channel 3"; "off" when the message is not active.
+QString describeMidiMessage(const midiStatusMessage& message);

@@ -23,3 +23,10 @@ const QStringList Colors_toString = {
     QStringLiteral("MAGENTA"), QStringLiteral("CYAN"), QStringLiteral("ORANGE"), QStringLiteral("WHITE"),
     QStringLiteral("BLACK"),   QStringLiteral("GREY"),
 };
+
+QString colorName(int color)
+{
+    if (color >= 0 && color < Colors_toString.size())
+        return Colors_toString.at(color);
+    return QStringLiteral("Unknown colour (%1)").arg(color);
+}

@@ -29,3 +29,11 @@ QString extractTextInParentheses(const QString& text)
     const QRegularExpressionMatch match = inParentheses.match(text);
     return match.hasMatch() ? match.captured(1) : text;
 }
+
+QString minutesAndSeconds(int seconds)
+{
+    constexpr int SecondsPerMinute = 60;
+    return QStringLiteral("%1:%2")
+        .arg(seconds / SecondsPerMinute, 2, 10, QLatin1Char('0'))
+        .arg(seconds % SecondsPerMinute, 2, 10, QLatin1Char('0'));
+}

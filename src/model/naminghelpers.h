@@ -8,3 +8,5 @@ QString formatSetlistName(const QString& name, int type, int number);
 QString modeLogo(int mode);
 // The text inside the first non-empty pair of parentheses, or the text itself.
 QString extractTextInParentheses(const QString& text);
+// Seconds as minutes and seconds, each at least two digits: 605 is "10:05".
+QString minutesAndSeconds(int seconds);

@@ -31,3 +31,15 @@ inline constexpr int trackLimit(int setlistType)
 {
     return setlistType == 2 ? MaxTracksPerLogicSetlist : MaxTracksPerSetlist;
 }
+
+// Whether one more entry fits a setlist of this type that holds `count`.
+inline constexpr bool insertionFits(int setlistType, int count)
+{
+    return count < trackLimit(setlistType);
+}
+
+// How many entries a setlist that holds `count` would lose if it took this type.
+inline constexpr int tracksCutByType(int newType, int count)
+{
+    return count > trackLimit(newType) ? count - trackLimit(newType) : 0;
+}

@@ -19,7 +19,9 @@ void ComboBoxColorDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
-    paintColorBar(painter, option.rect, index.row());
+    // An entry carries its colour; a plain list of names is in colour order.
+    const QVariant color = index.data(Qt::UserRole);
+    paintColorBar(painter, option.rect, color.isValid() ? color.toInt() : index.row());
 }
 
 void ComboBoxColorDelegate::paintColorBar(QPainter* painter, const QRect& cell, int color)

@@ -1,5 +1,7 @@
 #include "hoverbuttontableview.h"
 
+#include "accessibleitemtable.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -21,6 +23,8 @@ QPushButton* makeButton(const QString& text, const QString& objectName, const QS
 HoverButtonTableView::HoverButtonTableView(QWidget* parent)
     : QTableView(parent)
 {
+    // Cells that screen readers can read and edit, and the buttons over them.
+    AccessibleItemTable::install();
     addButton =
         makeButton(QStringLiteral("+"), QStringLiteral("push_hoverAdd"), QStringLiteral("Insert a track below"), this);
     addTrackButton = makeButton(QStringLiteral("Add track to setlist"), QStringLiteral("push_addTrack"),
@@ -39,6 +43,12 @@ HoverButtonTableView::HoverButtonTableView(QWidget* parent)
 
 void HoverButtonTableView::setModel(QAbstractItemModel* model)
 {
+    // Switching to the other copy drops the open editor; what was typed goes
+    // into the copy it was typed in first.
+    if (state() == EditingState) {
+        if (QWidget* editor = indexWidget(currentIndex()))
+            commitData(editor);
+    }
     QTableView::setModel(model);
     if (model) {
         connect(model, &QAbstractItemModel::rowsInserted, this, &HoverButtonTableView::updateAddTrackButtonVisibility,

@@ -2,6 +2,7 @@
 
 #include "comboboxcolordelegate.h"
 #include "dialogrunner.h"
+#include "editorchanges.h"
 #include "kestaldata.h"
 #include "kestalpadmodel.h"
 #include "logcategories.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 namespace {
 
@@ -23,9 +25,23 @@ inline constexpr int MaxPadNameLength = 6;
 inline constexpr int FunctionEditorWidth = 190;
 inline constexpr int OfferedColorCount = 9; // GREY is shown but not offered
 
-QString noneFunctionName()
+// The function editor's entry for a cell's text: a custom command is the
+// custom entry, whatever its message.
+QString functionEntry(const QString& cellText)
 {
-    return KestalData::findFeatureName(MODE_ABLETON, NoneFunctionId);
+    return cellText.contains(CustomMidiFunctionName) ? CustomMidiFunctionName : cellText;
+}
+
+// Selects the entry holding this value, adding one named for it when the list
+// does not offer it, so that the editor shows what the pad holds.
+void selectOrAdd(QComboBox* combo, const QString& text, const QVariant& value)
+{
+    int entry = combo->findData(value);
+    if (entry < 0) {
+        combo->addItem(text, value);
+        entry = combo->count() - 1;
+    }
+    combo->setCurrentIndex(entry);
 }
 
 } // namespace
@@ -53,7 +69,14 @@ QWidget* KestalPadDelegate::createEditor(QWidget* parent, const QStyleOptionView
         // Wider than the cell, and wider still when the style's font needs it.
         editor->ensurePolished();
         editor->setFixedWidth(qMax(FunctionEditorWidth, editor->sizeHint().width()));
+        auto* combo = static_cast<QComboBox*>(editor);
+        const QPersistentModelIndex cell(index);
+        connect(combo, &QComboBox::activated, combo, [combo, cell](int chosen) {
+            if (combo->itemText(chosen) == CustomMidiFunctionName)
+                chooseCustomMidi(combo, cell);
+        });
     }
+    commitBeforeModelChanges(this, editor, index);
     return editor;
 }
 
@@ -67,13 +90,17 @@ QWidget* KestalPadDelegate::editorFor(QWidget* parent, int row) const
     }
     if (isFunctionRow(row)) {
         auto* combo = new QComboBox(parent);
-        combo->addItems(KestalData::featureMenu(static_cast<KESTAL_MODE>(mode)));
+        for (const QString& name : KestalData::featureMenu(static_cast<KESTAL_MODE>(mode)))
+            combo->addItem(name, name);
+        markUserChanges(combo);
         return combo;
     }
     if (row == KestalPadModel::ColorRow) {
         auto* combo = new QComboBox(parent);
-        combo->addItems(Colors_toString.mid(0, OfferedColorCount));
+        for (int color = 0; color < OfferedColorCount; ++color)
+            combo->addItem(colorName(color), color);
         combo->setItemDelegate(new ComboBoxColorDelegate(combo));
+        markUserChanges(combo);
         return combo;
     }
     // The trigger is edited only through its dialog: an inline editor would be
@@ -87,17 +114,18 @@ void KestalPadDelegate::setEditorData(QWidget* editor, const QModelIndex& index)
     const QVariant value = index.data(Qt::EditRole);
     if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
         edit->setText(value.toString());
-        return;
+    } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        if (index.row() == KestalPadModel::ColorRow) {
+            selectOrAdd(combo, colorName(value.toInt()), value.toInt());
+        } else {
+            // A custom command selects the custom entry; a function this mode
+            // does not know is added as the model names it.
+            const QString entry = functionEntry(value.toString());
+            selectOrAdd(combo, entry, entry);
+        }
     }
-    auto* combo = qobject_cast<QComboBox*>(editor);
-    if (!combo)
-        return;
-    if (index.row() == KestalPadModel::ColorRow) {
-        combo->setCurrentIndex(value.toInt());
-        return;
-    }
-    const QString text = value.toString();
-    combo->setCurrentIndex(text.contains(CustomMidiFunctionName) ? combo->count() - 1 : combo->findText(text));
+    if (editor)
+        clearUserChange(editor);
 }
 
 void KestalPadDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
@@ -106,31 +134,41 @@ void KestalPadDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
         model->setData(index, serializeMidiStatusMessage(lastMessage), Qt::EditRole);
         return;
     }
+    // Passing through a cell keeps what it holds, also a value the editor
+    // does not offer (GREY, a function of another mode or firmware).
+    if (!editor || !changedByUser(editor))
+        return;
     if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
         model->setData(index, edit->text(), Qt::EditRole);
         return;
     }
     auto* combo = qobject_cast<QComboBox*>(editor);
-    if (!combo)
+    if (!combo || combo->currentIndex() < 0)
         return;
-    if (index.row() == KestalPadModel::ColorRow) {
-        model->setData(index, combo->currentIndex(), Qt::EditRole);
+    // The custom command is written when its dialog is accepted.
+    if (isFunctionRow(index.row()) && combo->currentText() == CustomMidiFunctionName)
         return;
-    }
-    QString text = combo->currentText();
-    if (text == CustomMidiFunctionName)
-        text = customMidiText(index.data(Qt::DisplayRole).toString());
-    model->setData(index, text.isEmpty() ? noneFunctionName() : text, Qt::EditRole);
+    model->setData(index, combo->currentData(), Qt::EditRole);
 }
 
-// The custom MIDI function with the message the user enters; empty when cancelled.
-QString KestalPadDelegate::customMidiText(const QString& cellText)
+void KestalPadDelegate::chooseCustomMidi(QComboBox* combo, const QPersistentModelIndex& cell)
 {
-    MidiNoteDialog dialog(cellText, false);
-    if (DialogRunner::exec(dialog) != QDialog::Accepted)
-        return QString();
-    return CustomMidiFunctionName + QStringLiteral(" (") + serializeMidiStatusMessage(dialog.getMessage())
-        + QLatin1Char(')');
+    const QString stored = cell.data(Qt::EditRole).toString();
+    MidiNoteDialog dialog(stored.contains(CustomMidiFunctionName) ? stored : QString(), false);
+    // The dialog takes the focus, which may close the editor meanwhile.
+    const QPointer<QComboBox> editor(combo);
+    const bool accepted = DialogRunner::exec(dialog) == QDialog::Accepted;
+    if (accepted && cell.isValid()) {
+        const QString text = CustomMidiFunctionName + QStringLiteral(" (")
+            + serializeMidiStatusMessage(dialog.getMessage()) + QLatin1Char(')');
+        // The view's model, as the view itself holds it.
+        const_cast<QAbstractItemModel*>(cell.model())->setData(cell, text, Qt::EditRole);
+    }
+    if (!editor)
+        return;
+    if (!accepted) // Cancel keeps the function and its message as they were
+        editor->setCurrentIndex(editor->findData(functionEntry(stored)));
+    clearUserChange(editor);
 }
 
 void KestalPadDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
@@ -184,7 +222,7 @@ bool KestalPadDelegate::opensTriggerDialog(const QEvent* event, const QStyleOpti
 
 void KestalPadDelegate::editTrigger(QAbstractItemModel* model, const QModelIndex& index)
 {
-    const QString cellText = index.data(Qt::DisplayRole).toString();
+    const QString cellText = index.data(Qt::EditRole).toString();
     qCDebug(catWindow) << "MIDI In Trigger" << cellText;
     MidiNoteDialog dialog(cellText, true);
     if (DialogRunner::exec(dialog) != QDialog::Accepted)

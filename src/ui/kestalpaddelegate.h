@@ -5,6 +5,8 @@
 
 #include <QStyledItemDelegate>
 
+class QComboBox;
+
 // Editors of the pad table's rows: the name, the three functions of the
 // delegate's mode (with the custom MIDI dialog), the MIDI-in trigger through
 // its dialog, and the colour; paints the colour row as a bar. The trigger
@@ -30,7 +32,9 @@ public:
 private:
     QWidget* editorFor(QWidget* parent, int row) const;
     static bool isFunctionRow(int row);
-    static QString customMidiText(const QString& cellText);
+    // Runs the custom MIDI dialog when that function is chosen, and writes the
+    // command when it is accepted; Cancel keeps the cell as it was.
+    static void chooseCustomMidi(QComboBox* combo, const QPersistentModelIndex& cell);
     bool opensTriggerDialog(const QEvent* event, const QStyleOptionViewItem& option) const;
     void editTrigger(QAbstractItemModel* model, const QModelIndex& index);
 };

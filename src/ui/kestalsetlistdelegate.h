@@ -4,6 +4,8 @@
 
 #include <QStyledItemDelegate>
 
+class QLineEdit;
+
 // Editors, input rules and display of the track table's columns. Track lists
 // (Ableton, Reaper) edit name, BPM, key and length; marker lists only names.
 class KestalSetlistDelegate : public QStyledItemDelegate {
@@ -28,10 +30,15 @@ public:
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+    // Enter or Tab on a name that holds refused characters first asks whether
+    // to replace them.
+    bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
     QWidget* editorFor(QWidget* parent, int column) const;
     QWidget* createTextEditor(QWidget* parent, int maxLength) const;
+    void settleRefusedCharacters(QLineEdit* edit);
 
     KESTAL_MODE mode = MODE_ABLETON;
+    bool m_asking = false; // the question about refused characters is open
 };

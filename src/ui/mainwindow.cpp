@@ -1,6 +1,13 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "configurationpage.h"
+#include "homepage.h"
+#include "padspage.h"
+#include "servicepage.h"
+#include "setlistspage.h"
+#include "updatepage.h"
+
 #include "dialogrunner.h"
 #include "imagehelpers.h"
 #include "kestalconfigmodel.h"
@@ -11,7 +18,7 @@
 #include "kestalsetlistmodel.h"
 #include "logcategories.h"
 #include "midiportbackend.h"
-#include "nametables.h"
+#include "programversion.h"
 #include "stylesheet.h"
 #include "windowrules.h"
 
@@ -20,7 +27,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
@@ -29,16 +35,10 @@
 #include <QUrl>
 
 namespace {
-constexpr auto ApplicationVersion = "2.4.1";
 constexpr auto MakerWebSite = "https://www.folvar.com";
 constexpr auto LastDirectoryKey = "lastDirectory";
 constexpr int EpochIntervalMs = 1000;
 constexpr int PadsPerMode = 16;
-constexpr int PadColumnWidth = 125;
-constexpr std::array<int, 5> SETLIST_COLUMN_SIZES = {50, 250, 65, 65, 65};
-
-enum Page { HomePage = 0, UpdatePage, SetlistsPage, PadsPage, ConfigurationPage, DebugPage };
-enum TransferDirection { ToKestal = 0, ToComputer = 1 };
 
 // Settings live under these names; the log folder uses the spelled-out ones.
 void useSettingsNames()
@@ -91,7 +91,7 @@ MainWindow::MainWindow(std::unique_ptr<MidiPortBackend> backend, QWidget* parent
 {
     buildForm();
     // "[*]" shows while the computer copy has changes that are nowhere else.
-    setWindowTitle(QStringLiteral("Folvar Configurator v") + QLatin1String(ApplicationVersion) + QStringLiteral("[*]"));
+    setWindowTitle(QStringLiteral("Folvar Configurator v") + QLatin1String(ProgramVersion) + QStringLiteral("[*]"));
     setWindowIcon(QIcon(QStringLiteral(":/icon.ico")));
     if (windowIcon().isNull())
         setWindowIcon(QIcon(QStringLiteral(":/icons/appicon.png")));
@@ -101,17 +101,16 @@ MainWindow::MainWindow(std::unique_ptr<MidiPortBackend> backend, QWidget* parent
     createDeviceSession(std::move(backend));
     createComputerSession();
     connectSignals();
+    connectPages();
     m_epochTimer->start(EpochIntervalMs);
     setUpViews();
     loadImages();
-    hideTransientWidgets();
-    fillConfigurationCombos();
     readSettings();
     applyStyle();
 
     ui->push_debug->hide();
     // The home page's shortcuts greet the user; the update page is one click away.
-    ui->mainwindow_tabwidget->setCurrentIndex(HomePage);
+    ui->mainwindow_tabwidget->setCurrentIndex(int(WindowPage::Home));
     onSetlistTabChanged();
     onSetlistChanged();
     onPadTabChanged();
@@ -123,12 +122,11 @@ MainWindow::MainWindow(std::unique_ptr<MidiPortBackend> backend, QWidget* parent
 MainWindow::~MainWindow()
 {
     writeSettings();
-    delete ui;
 }
 
 void MainWindow::buildForm()
 {
-    ui = new Ui::MainWindow;
+    ui = std::make_unique<Ui::MainWindow>();
     ui->setupUi(this);
 #ifdef Q_OS_WIN
     QCoreApplication::setLibraryPaths(
@@ -194,132 +192,87 @@ void MainWindow::createComputerSession()
 
 void MainWindow::connectSignals()
 {
-    connect(ui->tabWidget_setlist, &QTabWidget::currentChanged, this, &MainWindow::onSetlistTabChanged);
-    connect(ui->tabWidget_pad, &QTabWidget::currentChanged, this, &MainWindow::onPadTabChanged);
-    connect(ui->tabWidget_pad_2, &QTabWidget::currentChanged, this, &MainWindow::onPadTabChanged);
-    connect(ui->push_addSetlist, &QPushButton::clicked, this, &MainWindow::onClick_newSetlist);
-    connect(ui->tabWidget_setlist, &TabWidget::doubleClickOnTab, this, &MainWindow::onClick_tabUpdateSetlist);
-    connect(ui->push_updateSetlist, &QPushButton::clicked, this, &MainWindow::onClick_pushUpdateSetlist);
-
     m_epochTimer = new QTimer(this);
     connect(m_epochTimer, &QTimer::timeout, this, &MainWindow::onEpochTimerTimeout);
-
-    connect(ui->tableView_setlist, &HoverButtonTableView::rowToAdd, currentSetlistModel,
-            &KestalSetlistModel::onAddTrack);
-    connect(ui->tableView_setlist, &HoverButtonTableView::rowToRemove, currentSetlistModel,
-            &KestalSetlistModel::onRemoveTrack);
     connect(currentSetlistModel, &KestalSetlistModel::rowNumberChanged, this, &MainWindow::onSetlistRowChanged);
 
     connect(ui->push_transfer, &QPushButton::clicked, this, &MainWindow::onClick_transfer);
-    connect(ui->push_switchToComputer, &QPushButton::clicked, this, &MainWindow::onClick_switchDataMode);
-    connect(ui->push_switchToKestal, &QPushButton::clicked, this, &MainWindow::onClick_switchDataMode);
-    connect(ui->push_browse, &QPushButton::clicked, this, &MainWindow::onClick_browseFile);
-    connect(ui->push_flash, &QPushButton::clicked, this, &MainWindow::onClick_updateDevice);
+    connect(ui->push_switchToComputer, &QPushButton::clicked, this,
+            [this] { onClick_switchDataMode(DataMode::Computer); });
+    connect(ui->push_switchToKestal, &QPushButton::clicked, this, [this] { onClick_switchDataMode(DataMode::Device); });
     connect(ui->push_folvarLogo, &QPushButton::clicked, this, &MainWindow::onClick_help);
-    for (QPushButton* button :
-         {ui->push_update, ui->push_setlists, ui->push_pads, ui->push_configuration, ui->push_debug, ui->push_setlist_2,
-          ui->push_update_2, ui->push_pads_2, ui->push_configuration_2})
-        connect(button, &QPushButton::clicked, this, &MainWindow::onClick_setInterfaceMode);
-    connect(ui->push_exportSetlistToPDF, &QPushButton::clicked, this, &MainWindow::onClick_exportSetlistToPDF);
-    connect(ui->push_moveUp, &QPushButton::clicked, this, &MainWindow::onClick_moveUp);
-    connect(ui->push_moveDown, &QPushButton::clicked, this, &MainWindow::onClick_moveDown);
-    connect(ui->push_sn, &QPushButton::clicked, this, &MainWindow::onClick_setSNAndCode);
+    for (const auto& [button, page] : navigation())
+        connect(button, &QPushButton::clicked, this, [this, page = page] { onClick_setInterfaceMode(page); });
     connect(ui->push_export, &QPushButton::clicked, this, &MainWindow::onClick_exportJson);
     connect(ui->push_import, &QPushButton::clicked, this, &MainWindow::onClick_importJson);
-    connect(ui->push_merge, &QPushButton::clicked, this, &MainWindow::onClick_mergeBinary);
-    connect(ui->push_unmerge, &QPushButton::clicked, this, &MainWindow::onClick_unmergeBinary);
-    connect(ui->push_test_mode, &QPushButton::clicked, this, &MainWindow::onClick_startTestMode);
-    connectConfigurationEditors();
-
-    // Update starts at most once per click: the button comes back after a pause.
-    connect(ui->push_flash, &QPushButton::clicked, this, [this] {
-        ui->push_flash->setEnabled(false);
-        QTimer::singleShot(m_flashButtonPauseMs, this, &MainWindow::updateUX);
-    });
 }
 
-void MainWindow::connectConfigurationEditors()
+void MainWindow::connectPages()
 {
-    const auto edited = [this](const QVariant& value) {
-        if (dataMode == 0)
-            onParamChange(value);
-    };
-    connect(ui->spinbox_brightness, &QSpinBox::valueChanged, this, edited);
-    connect(ui->combo_altDisplay, &QComboBox::currentIndexChanged, this, edited);
-    connect(ui->combo_mode, &QComboBox::currentIndexChanged, this, edited);
-    connect(ui->radio_day, &QRadioButton::toggled, this, edited);
-    connect(ui->radio_night, &QRadioButton::toggled, this, edited);
-    connect(ui->check_midiIn, &QCheckBox::toggled, this, edited);
+    connect(ui->tab_homepage, &HomePage::pageRequested, this, &MainWindow::onClick_setInterfaceMode);
+
+    UpdatePage* update = ui->tab_update;
+    connect(update, &UpdatePage::browseClicked, this, &MainWindow::onClick_browseFile);
+    connect(update, &UpdatePage::flashClicked, this, &MainWindow::onClick_updateDevice);
+    // Update starts at most once per click: the button comes back after a pause.
+    connect(update, &UpdatePage::flashClicked, this, [this] {
+        ui->tab_update->holdFlashButton();
+        QTimer::singleShot(m_flashButtonPauseMs, this, &MainWindow::updateUX);
+    });
+
+    SetlistsPage* setlists = ui->tab_setlists;
+    connect(setlists, &SetlistsPage::setlistSelected, this, &MainWindow::onSetlistTabChanged);
+    connect(setlists, &SetlistsPage::setlistEditRequested, this, &MainWindow::onClick_tabUpdateSetlist);
+    connect(setlists, &SetlistsPage::editClicked, this, &MainWindow::onClick_pushUpdateSetlist);
+    connect(setlists, &SetlistsPage::addClicked, this, &MainWindow::onClick_newSetlist);
+    connect(setlists, &SetlistsPage::exportPdfClicked, this, &MainWindow::onClick_exportSetlistToPDF);
+    connect(setlists, &SetlistsPage::moveUpClicked, this, &MainWindow::onClick_moveUp);
+    connect(setlists, &SetlistsPage::moveDownClicked, this, &MainWindow::onClick_moveDown);
+    // Tracks are added and removed in the computer copy, the only editable one.
+    connect(setlists, &SetlistsPage::trackAddRequested, virtualSetlistModel, &KestalSetlistModel::onAddTrack);
+    connect(setlists, &SetlistsPage::trackRemoveRequested, virtualSetlistModel, &KestalSetlistModel::onRemoveTrack);
+
+    connect(ui->tab_pads, &PadsPage::bankSelected, this, &MainWindow::onPadTabChanged);
+    connect(ui->tab_config, &ConfigurationPage::configEdited, this, &MainWindow::onParamChange);
+
+    ServicePage* service = ui->tab_debug;
+    connect(service, &ServicePage::identityClicked, this, &MainWindow::onClick_setSNAndCode);
+    connect(service, &ServicePage::testModeClicked, this, &MainWindow::onClick_startTestMode);
+    connect(service, &ServicePage::mergeClicked, this, &MainWindow::onClick_mergeBinary);
+    connect(service, &ServicePage::unmergeClicked, this, &MainWindow::onClick_unmergeBinary);
 }
 
 void MainWindow::setUpViews()
 {
-    ui->tableView_pads->setModel(virtualPadModel);
-    ui->tableView_pads->setItemDelegate(virtualPadDelegate);
-    ui->tableView_setlist->setModel(virtualSetlistModel);
-    ui->tableView_setlist->setItemDelegate(virtualSetlistDelegate);
+    ui->tab_pads->setPadView(virtualPadModel, virtualPadDelegate);
+    ui->tab_setlists->setTrackModel(virtualSetlistModel);
+    ui->tab_setlists->setTrackDelegate(virtualSetlistDelegate);
     setTableViewColumnWidth();
-    ui->tableView_setlist->verticalHeader()->hide();
-    for (QTableView* table : {static_cast<QTableView*>(ui->tableView_setlist), ui->tableView_pads})
-        table->setShowGrid(false);
     QFont titleFont = ui->label_top->font();
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 1);
     ui->label_top->setFont(titleFont);
-    ui->tableView_setlist->verticalHeader()->setDefaultSectionSize(30);
-    ui->tableView_pads->verticalHeader()->setDefaultSectionSize(40);
-    ui->tableView_pads->verticalHeader()->setFixedWidth(150);
-    for (QPushButton* button :
-         {ui->push_update, ui->push_setlists, ui->push_pads, ui->push_configuration, ui->push_debug})
+    for (const auto& [button, page] : navigation())
         button->setCheckable(true);
+    ui->mainwindow_tabwidget->tabBar()->hide();
 }
 
 void MainWindow::loadImages()
 {
     loadSvg(QStringLiteral(":/icons/not connected.svg"), ui->label_status_connected);
     ui->label_status_connection->setText(QStringLiteral("Disconnected"));
-    loadSvg(QStringLiteral(":/icons/configuration.svg"), ui->label_logo_config);
-    loadSvg(QStringLiteral(":/icons/setlist.svg"), ui->label_logo_setlist);
-    loadSvg(QStringLiteral(":/icons/pads.svg"), ui->label_logo_pads);
-    loadSvg(QStringLiteral(":/icons/update.svg"), ui->label_logo_update);
     loadSvg(QStringLiteral(":/icons/kestal.svg"), ui->label_kestal);
     loadSvg(QStringLiteral(":/icons/importExport.svg"), ui->label_importExport);
-    loadIcon(ui->push_updateSetlist, QStringLiteral(":/icons/configuration.png"), 8);
-    loadIcon(ui->push_addSetlist, QStringLiteral(":/icons/add_setlist.png"), 8);
     loadIcon(ui->push_folvarLogo, QStringLiteral(":/icons/folvar.png"), 0);
-    loadIcon(ui->push_moveUp, QStringLiteral(":/icons/up.png"), 10);
-    loadIcon(ui->push_moveDown, QStringLiteral(":/icons/down.png"), 10);
     loadIcon(ui->push_import, QStringLiteral(":/icons/import.svg"), 16);
     loadIcon(ui->push_export, QStringLiteral(":/icons/export.svg"), 16);
     loadIcon(ui->label_readOnly, QStringLiteral(":/icons/readOnly.png"), 0);
+    ui->label_readOnly->hide();
     ui->push_update->setIcon(QIcon(QStringLiteral(":/icons/update.svg")));
     ui->push_setlists->setIcon(QIcon(QStringLiteral(":/icons/setlist.svg")));
     ui->push_pads->setIcon(QIcon(QStringLiteral(":/icons/pads.svg")));
     ui->push_configuration->setIcon(QIcon(QStringLiteral(":/icons/configuration.svg")));
     ui->push_debug->setIcon(QIcon(QStringLiteral(":/icons/debug.svg")));
-    // The home tiles' pictures sit over the buttons; clicks go to the buttons.
-    for (QLabel* picture : {ui->label_logo_config, ui->label_logo_update, ui->label_logo_setlist, ui->label_logo_pads,
-                            ui->label_noSetlist})
-        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
     updateTransferDirection();
-}
-
-void MainWindow::hideTransientWidgets()
-{
-    for (QWidget* widget : std::initializer_list<QWidget*> {ui->progressBar, ui->label_flashPercent,
-                                                            ui->label_connect_usbb, ui->push_moveUp, ui->push_moveDown,
-                                                            ui->label_readOnly, ui->label_doNotDisconnect})
-        widget->hide();
-    ui->progressBar->setTextVisible(false);
-    ui->label_versionLoaded->clear();
-    ui->mainwindow_tabwidget->tabBar()->hide();
-}
-
-void MainWindow::fillConfigurationCombos()
-{
-    const QSignalBlocker blockDisplay(ui->combo_altDisplay);
-    const QSignalBlocker blockMode(ui->combo_mode);
-    ui->combo_altDisplay->addItems(DisplayModes_toString);
-    ui->combo_mode->addItems(RunMode_toString);
 }
 
 void MainWindow::readSettings()
@@ -361,30 +314,25 @@ int MainWindow::popMessageBox(QString title, QString text, QMessageBox::Icon ico
     return popMessageBox(title, text, icon, buttons, {});
 }
 
-bool MainWindow::isDataPage() const
+WindowPage MainWindow::currentPage() const
 {
-    const int page = ui->mainwindow_tabwidget->currentIndex();
-    return page == SetlistsPage || page == PadsPage || page == ConfigurationPage;
+    return WindowPage(ui->mainwindow_tabwidget->currentIndex());
 }
 
 // Navigation -----------------------------------------------------------------
 
-void MainWindow::onClick_setInterfaceMode()
+std::array<std::pair<QPushButton*, WindowPage>, 5> MainWindow::navigation() const
 {
-    const QObject* button = sender();
-    int page = -1;
-    if (button == ui->push_update || button == ui->push_update_2)
-        page = UpdatePage;
-    else if (button == ui->push_setlists || button == ui->push_setlist_2)
-        page = SetlistsPage;
-    else if (button == ui->push_pads || button == ui->push_pads_2)
-        page = PadsPage;
-    else if (button == ui->push_configuration || button == ui->push_configuration_2)
-        page = ConfigurationPage;
-    else if (button == ui->push_debug)
-        page = DebugPage;
-    if (page >= 0)
-        ui->mainwindow_tabwidget->setCurrentIndex(page);
+    return {{{ui->push_update, WindowPage::Update},
+             {ui->push_setlists, WindowPage::Setlists},
+             {ui->push_pads, WindowPage::Pads},
+             {ui->push_configuration, WindowPage::Configuration},
+             {ui->push_debug, WindowPage::Service}}};
+}
+
+void MainWindow::onClick_setInterfaceMode(WindowPage page)
+{
+    ui->mainwindow_tabwidget->setCurrentIndex(int(page));
     updateUX();
 }
 
@@ -417,12 +365,8 @@ void MainWindow::onWriteDropped(const QString& what)
 
 void MainWindow::onPadTabChanged()
 {
-    if (sender() == ui->tabWidget_pad) {
-        const QSignalBlocker block(ui->tabWidget_pad_2);
-        ui->tabWidget_pad_2->setCurrentIndex(0);
-    }
-    const int mode = ui->tabWidget_pad->currentIndex();
-    const int first = PadsPerMode * mode + PadsPerBank * ui->tabWidget_pad_2->currentIndex();
+    const int mode = ui->tab_pads->currentMode();
+    const int first = PadsPerMode * mode + PadsPerBank * ui->tab_pads->currentBank();
     for (KestalPadModel* model : {kestalPadModel, virtualPadModel}) {
         model->setRange(first, first + PadsPerBank);
         model->mode = KESTAL_MODE(mode);
@@ -433,7 +377,7 @@ void MainWindow::onPadTabChanged()
 
 void MainWindow::onSetlistTabChanged()
 {
-    const int index = ui->tabWidget_setlist->currentIndex();
+    const int index = ui->tab_setlists->currentSetlist();
     if (index < 0)
         return;
     // A model already on this setlist has been reset by the list's own change signal.
@@ -449,28 +393,17 @@ void MainWindow::onSetlistTabChanged()
     updateUX();
 }
 
-ConfigParams MainWindow::configurationFromWidgets() const
+void MainWindow::onParamChange(const ConfigParams& config)
 {
-    ConfigParams config;
-    config.displayMode = quint32(qMax(0, ui->combo_altDisplay->currentIndex()));
-    config.theme = ui->radio_day->isChecked() ? 1 : 0;
-    config.brightness = quint32(ui->spinbox_brightness->value());
-    config.mode = quint32(qMax(0, ui->combo_mode->currentIndex()));
-    config.midiIn = ui->check_midiIn->isChecked();
-    return config;
-}
-
-void MainWindow::onParamChange(const QVariant& /*value*/)
-{
-    if (dataMode != 0)
+    if (isReadOnly())
         return;
-    virtualKestal->transferConfiguration(configurationFromWidgets());
+    virtualKestal->transferConfiguration(config);
 }
 
 void MainWindow::onEpochTimerTimeout()
 {
     epochTime = quint32(QDateTime::currentMSecsSinceEpoch() / 1000);
-    ui->label_unix_time->setText(QString::number(epochTime));
+    ui->tab_debug->showClock(epochTime);
 }
 
 void MainWindow::onClick_help()
@@ -483,145 +416,55 @@ void MainWindow::onClick_startTestMode()
     kestal->startTestMode();
 }
 
+bool MainWindow::moveArrowsShown() const
+{
+    const int index = ui->tab_setlists->currentSetlist();
+    return !isReadOnly() && index >= 0 && index < currentData->setlists.size()
+        && currentData->setlists.at(index).tracks.size() > 1;
+}
+
 void MainWindow::moveArrowsUXUpdate()
 {
-    const int index = ui->tabWidget_setlist->currentIndex();
-    const bool show = dataMode == 0 && index >= 0 && index < currentData->setlists.size()
-        && currentData->setlists.at(index).tracks.size() > 1;
-    ui->push_moveUp->setVisible(show);
-    ui->push_moveDown->setVisible(show);
+    ui->tab_setlists->showMoveArrows(moveArrowsShown());
 }
 
 void MainWindow::setTableViewColumnWidth()
 {
-    QHeaderView* padHeader = ui->tableView_pads->horizontalHeader();
-    padHeader->setSectionResizeMode(QHeaderView::Fixed);
-    for (int column = 0; column < PadsPerBank && column < padHeader->count(); ++column)
-        padHeader->resizeSection(column, PadColumnWidth);
-
-    QHeaderView* setlistHeader = ui->tableView_setlist->horizontalHeader();
-    setlistHeader->setSectionResizeMode(QHeaderView::Fixed);
-    for (int column = 0; column < int(SETLIST_COLUMN_SIZES.size()) && column < setlistHeader->count(); ++column)
-        setlistHeader->resizeSection(column, SETLIST_COLUMN_SIZES[size_t(column)]);
+    ui->tab_pads->fitColumns();
+    ui->tab_setlists->fitColumns();
 }
 
 // The screen from state --------------------------------------------------------
 
 void MainWindow::updateUX()
 {
-    updateEditability();
-    updateUpdatePage();
-    updateConnectionStatus();
-    updateConfigurationWidgets();
-    updateDeviceInfo();
-    moveArrowsUXUpdate();
-    updatePageTitle();
-    updateUpdatePageButtons();
-    updateReadOnlyNotice();
-    updateTransferDirection();
-    updateIncompatibilityNotice();
-    updateNavigationButtons();
-    updateVersionLoaded();
-    updateTestReadings();
+    const ScreenState screen = screenState();
+    ui->tab_update->show(screen, loadedFileName);
+    ui->tab_setlists->show(screen, !currentData->setlists.isEmpty(), moveArrowsShown());
+    ui->tab_pads->show(screen);
+    ui->tab_config->show(screen, currentData->config);
+    ui->tab_debug->show(screen);
+    restoreIdentityIfDue();
+    updateChrome(screen);
     setTableViewColumnWidth();
 }
 
-void MainWindow::updateEditability()
+ScreenState MainWindow::screenState() const
 {
-    const bool editable = !isReadOnly();
-    for (QWidget* widget : std::initializer_list<QWidget*> {ui->combo_altDisplay, ui->combo_mode, ui->radio_day,
-                                                            ui->radio_night, ui->spinbox_brightness, ui->check_midiIn,
-                                                            ui->tableView_pads, ui->tableView_setlist})
-        widget->setEnabled(editable);
-    ui->push_addSetlist->setVisible(editable);
-    ui->push_updateSetlist->setVisible(editable && ui->tabWidget_setlist->count() > 0);
+    WindowFacts facts;
+    facts.dataMode = dataMode;
+    facts.page = currentPage();
+    facts.firmwareLoaded = firmwareLoaded;
+    facts.loadedFirmwareVersion = loadedFirmwareVersion;
+    facts.dfuUnavailableReason = m_dfuUnavailableReason;
+    return screenStateOf(*kestal, facts);
 }
 
-void MainWindow::updateUpdatePage()
+void MainWindow::restoreIdentityIfDue()
 {
-    ui->label_filename->setText(loadedFileName);
-    const bool canFlash = kestal->state == Kestal::SPARE || kestal->state == Kestal::DFU;
-    ui->push_flash->setEnabled(firmwareLoaded && canFlash);
-    const bool flashing = kestal->state == Kestal::DFU_FLASHING;
-    ui->progressBar->setVisible(flashing);
-    ui->label_flashPercent->setVisible(flashing);
-    ui->label_doNotDisconnect->setVisible(flashing);
-    if (!flashing) {
-        ui->progressBar->setValue(0);
-        ui->label_flashPercent->setText(QStringLiteral("0%"));
-    }
-}
-
-void MainWindow::updateConnectionStatus()
-{
-    // The page, not the update button: the buttons' checked states are set later in updateUX,
-    // so the button would still tell the page that was left.
-    const bool onUpdatePage = ui->mainwindow_tabwidget->currentIndex() == UpdatePage;
-    const std::optional<StatusDisplay> status = statusDisplayFor(kestal->state, onUpdatePage);
-    if (!status) {
-        qCCritical(catWindow) << "Kestal connection state unknown";
-        return;
-    }
-    if (ui->label_status_connection->text() != status->text) {
-        loadSvg(status->icon, ui->label_status_connected);
-        ui->label_status_connection->setText(status->text);
-    }
-    switch (kestal->state) {
-    case Kestal::DFU_FLASHING:
-        ui->label_doNotDisconnect->show();
-        // The bar starts from 0 when flashing starts; later redraws keep the progress shown.
-        if (m_shownState != Kestal::DFU_FLASHING) {
-            ui->progressBar->setValue(0);
-            ui->label_flashPercent->setText(QStringLiteral("0%"));
-            qCDebug(catWindow) << "launching progressBar";
-        }
-        break;
-    case Kestal::DISCONNECTED:
-        ui->label_doNotDisconnect->hide();
-        ui->label_test->setText(QStringLiteral("Test mode inactivated"));
-        break;
-    case Kestal::DFU_WAIT:
-        ui->label_test->setText(QStringLiteral("Test mode inactivated"));
-        break;
-    default:
-        break;
-    }
-    ui->label_connect_usbb->setVisible(status->showConnectUsbB);
-    m_shownState = kestal->state;
-}
-
-void MainWindow::updateConfigurationWidgets()
-{
-    // Written with signals blocked: only a user's edit reaches onParamChange.
-    const ConfigParams& config = currentData->config;
-    const QSignalBlocker blockDisplay(ui->combo_altDisplay);
-    const QSignalBlocker blockMode(ui->combo_mode);
-    const QSignalBlocker blockBrightness(ui->spinbox_brightness);
-    const QSignalBlocker blockDay(ui->radio_day);
-    const QSignalBlocker blockNight(ui->radio_night);
-    const QSignalBlocker blockMidiIn(ui->check_midiIn);
-    ui->combo_altDisplay->setCurrentIndex(int(config.displayMode));
-    ui->combo_mode->setCurrentIndex(int(config.mode));
-    ui->spinbox_brightness->setValue(int(config.brightness));
-    if (config.theme != 0)
-        ui->radio_day->setChecked(true);
-    else
-        ui->radio_night->setChecked(true);
-    ui->check_midiIn->setChecked(config.midiIn);
-}
-
-void MainWindow::updateDeviceInfo()
-{
+    // After an update the unit comes back with its serial number and date code of before.
     const bool present = kestal->state == Kestal::MASTER || kestal->state == Kestal::SPARE;
-    for (QLabel* label : {ui->label_SN, ui->label_datecode, ui->label_FW_version, ui->label_HW_version})
-        label->setVisible(present);
-    if (!present)
-        return;
-    ui->label_SN->setText(QStringLiteral("Serial number: %1").arg(kestalData->serialNumber));
-    ui->label_datecode->setText(QStringLiteral("Date code: %1").arg(kestalData->dateCode));
-    ui->label_FW_version->setText(QStringLiteral("FW version: %1").arg(kestalData->fwVersion));
-    ui->label_HW_version->setText(QStringLiteral("HW version: %1").arg(kestalData->hwVersion));
-    if (kestalData->hwVersion == 0)
+    if (!present || kestalData->hwVersion == 0)
         return;
     if (restoreIdentity) {
         restoreIdentity = false;
@@ -635,47 +478,50 @@ void MainWindow::updateDeviceInfo()
     }
 }
 
-void MainWindow::updatePageTitle()
+void MainWindow::updateChrome(const ScreenState& screen)
 {
-    static const QStringList titles = {QStringLiteral("HOME"),          QStringLiteral("UPDATE"),
-                                       QStringLiteral("SETLISTS"),      QStringLiteral("PADS"),
-                                       QStringLiteral("CONFIGURATION"), QStringLiteral("DEBUG")};
-    const int page = ui->mainwindow_tabwidget->currentIndex();
-    ui->label_top->setText(titles.value(page));
-    if (page == SetlistsPage)
-        ui->push_exportSetlistToPDF->setVisible(!currentData->setlists.isEmpty());
+    updateConnectionStatus(screen);
+    updateTopBar(screen);
+    updateTransferDirection();
+    // The notice stands over a data page in device mode when the unit cannot be shown.
+    ui->label_configuratorIncompatibility->setText(incompatibilityText(screen.device));
+    ui->label_configuratorIncompatibility->setVisible(screen.unusable && screen.dataPage);
+    updateNavigationButtons(screen);
 }
 
-void MainWindow::updateUpdatePageButtons()
+void MainWindow::updateConnectionStatus(const ScreenState& screen)
 {
-    const bool onUpdatePage = ui->mainwindow_tabwidget->currentIndex() == UpdatePage;
+    if (!screen.status) {
+        qCCritical(catWindow) << "Kestal connection state unknown";
+        return;
+    }
+    if (ui->label_status_connection->text() != screen.status->text) {
+        loadSvg(screen.status->icon, ui->label_status_connected);
+        ui->label_status_connection->setText(screen.status->text);
+    }
+}
+
+void MainWindow::updateTopBar(const ScreenState& screen)
+{
+    const bool onUpdatePage = screen.page == WindowPage::Update;
     for (QWidget* widget :
          std::initializer_list<QWidget*> {ui->push_switchToComputer, ui->push_transfer, ui->label_transfer,
                                           ui->push_switchToKestal, ui->frame_switch})
         widget->setVisible(!onUpdatePage);
-    // The way back from the update page stays open, except while an update runs.
-    const bool updating = kestal->state == Kestal::DFU_WAIT || kestal->state == Kestal::DFU_FLASHING;
-    for (QWidget* widget : std::initializer_list<QWidget*> {ui->push_setlists, ui->push_pads, ui->push_configuration})
-        widget->setVisible(!(onUpdatePage && updating));
-}
-
-void MainWindow::updateReadOnlyNotice()
-{
-    const bool dataPage = isDataPage();
-    ui->label_readOnly->setVisible(dataPage && isReadOnly());
+    ui->label_top->setText(pageTitle(screen.page));
+    ui->label_readOnly->setVisible(screen.dataPage && screen.readOnly);
     for (QWidget* widget : std::initializer_list<QWidget*> {ui->push_export, ui->push_import, ui->label_importExport})
-        widget->setVisible(dataPage && !isReadOnly());
+        widget->setVisible(screen.dataPage && !screen.readOnly);
 }
 
 void MainWindow::updateTransferDirection()
 {
-    const int direction = dataMode == 0 ? ToKestal : ToComputer;
-    const bool toKestal = direction == ToKestal;
+    const bool toKestal = !isReadOnly();
     const QString caption = toKestal ? QStringLiteral("Transfer to Kestal") : QStringLiteral("Transfer to Computer");
     // While a transfer runs, its caption tells how far it has got.
     ui->label_transfer->setText(m_transferWatch->isRunning() ? m_transferWatch->progressText() : caption);
-    if (direction != m_shownTransferDirection) {
-        m_shownTransferDirection = direction;
+    if (int(dataMode) != m_shownTransferDirection) {
+        m_shownTransferDirection = int(dataMode);
         loadIcon(ui->push_transfer,
                  toKestal ? QStringLiteral(":/icons/transferRight.png") : QStringLiteral(":/icons/transferLeft.png"),
                  8);
@@ -689,7 +535,6 @@ void MainWindow::updateTransferDirection()
         ui->push_transfer->setAccessibleName(caption);
     }
     const DeviceCompatibility device = compatibilityOf(kestal->state, kestalData->fwVersion);
-    ui->push_sn->setEnabled(kestalData->fwVersion != 0);
     const bool busy = m_transferWatch->isRunning();
     ui->push_transfer->setEnabled(device.compatible && !busy);
     if (busy)
@@ -698,43 +543,13 @@ void MainWindow::updateTransferDirection()
         setTransferClass(device.compatible ? QStringLiteral("connected") : QStringLiteral("disconnected"));
 }
 
-void MainWindow::updateIncompatibilityNotice()
+void MainWindow::updateNavigationButtons(const ScreenState& screen)
 {
-    const DeviceCompatibility device = compatibilityOf(kestal->state, kestalData->fwVersion);
-    const bool unusable = isReadOnly() && !device.compatible;
-    ui->label_configuratorIncompatibility->setText(incompatibilityText(device));
-    ui->label_configuratorIncompatibility->setVisible(unusable && isDataPage());
-    for (QWidget* widget :
-         std::initializer_list<QWidget*> {ui->tabWidget_setlist, ui->tabWidget_pad, ui->tabWidget_pad_2,
-                                          ui->tableView_setlist, ui->tableView_pads, ui->groupBox_param})
-        widget->setVisible(!unusable);
-    // An empty setlist page says how to fill it.
-    ui->label_noSetlist->setVisible(!unusable && currentData->setlists.isEmpty());
-}
-
-void MainWindow::updateNavigationButtons()
-{
-    const int page = ui->mainwindow_tabwidget->currentIndex();
-    ui->push_update->setChecked(page == UpdatePage);
-    ui->push_setlists->setChecked(page == SetlistsPage);
-    ui->push_pads->setChecked(page == PadsPage);
-    ui->push_configuration->setChecked(page == ConfigurationPage);
-    ui->push_debug->setChecked(page == DebugPage);
-}
-
-void MainWindow::updateVersionLoaded()
-{
-    if (!DfuUnavailableBoxAtStart && !m_dfuUnavailableReason.isEmpty())
-        ui->label_versionLoaded->setText(dfuUnavailableText(m_dfuUnavailableReason));
-    else
-        ui->label_versionLoaded->setText(
-            versionLoadedText(firmwareLoaded, loadedFirmwareVersion, kestalData->fwVersion));
-}
-
-void MainWindow::updateTestReadings()
-{
-    // Without a unit the page keeps saying that test mode is off.
-    if (kestal->state == Kestal::DISCONNECTED || kestal->state == Kestal::DFU_WAIT)
-        return;
-    ui->label_test->setText(testReadingsText(kestalData->testCounters, kestalData->testMidiIn));
+    // The way back from the update page stays open, except while an update runs.
+    const bool locked = screen.page == WindowPage::Update && screen.updating;
+    for (const auto& [button, page] : navigation()) {
+        button->setChecked(screen.page == page);
+        if (page != WindowPage::Update && page != WindowPage::Service)
+            button->setVisible(!locked);
+    }
 }

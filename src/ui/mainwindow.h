@@ -1,6 +1,8 @@
 #pragma once
 
+#include "configparams.h"
 #include "kestal.h"
+#include "screenstate.h"
 #include "transferwatch.h"
 #include "unitbackup.h"
 #include "windriverinstaller.h"
@@ -10,6 +12,7 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -22,6 +25,7 @@ class KestalSetlistModel;
 class MidiPortBackend;
 class QDialog;
 class QJsonDocument;
+class QPushButton;
 class QTimer;
 struct setlist;
 
@@ -59,7 +63,7 @@ public:
 
     Kestal* deviceSession() const { return kestal; }
     Kestal* computerSession() const { return virtualKestal; }
-    int currentDataMode() const { return dataMode; }
+    int currentDataMode() const { return int(dataMode); }
 
     // Builds, styles and runs a message box modally; returns the clicked button.
     int popMessageBox(QString title, QString text, QMessageBox::Icon icon, int buttons);
@@ -74,7 +78,7 @@ public slots:
     void updateUX();
 
     // Navigation and status.
-    void onClick_setInterfaceMode();
+    void onClick_setInterfaceMode(WindowPage page);
     void onKestalConnectionStatusChange();
     void onKestalParameterChange();
     void onTestParamsChanged();
@@ -82,7 +86,7 @@ public slots:
     void onWriteDropped(const QString& what);
     void onPadTabChanged();
     void onSetlistTabChanged();
-    void onParamChange(const QVariant& value);
+    void onParamChange(const ConfigParams& config);
     void onEpochTimerTimeout();
     void onClick_help();
     void onClick_startTestMode();
@@ -90,7 +94,7 @@ public slots:
     void setTableViewColumnWidth();
 
     // Data workflows.
-    void onClick_switchDataMode();
+    void onClick_switchDataMode(DataMode mode);
     void onClick_transfer();
     void onSetlistChanged();
     void onSetlistRowChanged();
@@ -104,7 +108,7 @@ public slots:
     bool exportAllInJson(bool setlists, bool pads, bool config);
     void onClick_importJson();
     void onClick_exportSetlistToPDF();
-    void onClick_setSNAndCode();
+    void onClick_setSNAndCode(quint32 serialNumber, quint32 dateCode);
     QList<setlist> selectSetlistDialog(QList<setlist> setlists, bool importMode);
     QList<bool> selectSetlistInformation(setlist sl);
 
@@ -117,8 +121,8 @@ public slots:
     void onUpdateFailed(QString reason);
     void onDFUUnavailable(QString reason);
     void onDfuDriverMissing();
-    void onClick_mergeBinary();
-    void onClick_unmergeBinary();
+    void onClick_mergeBinary(const QString& binaryPath, const QString& manifestPath);
+    void onClick_unmergeBinary(const QString& containerPath);
 
 protected:
     // Asks before the computer copy's changes are lost.
@@ -131,22 +135,21 @@ private:
     void createDeviceSession(std::unique_ptr<MidiPortBackend> backend);
     void createComputerSession();
     void connectSignals();
-    void connectConfigurationEditors();
+    void connectPages();
     void setUpViews();
     void loadImages();
-    void hideTransientWidgets();
-    void fillConfigurationCombos();
     void readSettings();
     void writeSettings() const;
     void applyStyle();
     void setTransferClass(const QString& value);
-    void showDataSet(int mode);
+    void showDataSet(DataMode mode);
     // Opens a box from the event loop, outside the signal that asks for it.
     void popMessageBoxLater(const QString& title, const QString& text, QMessageBox::Icon icon);
     void takeDroppedFile(const QString& path);
     // Tells the user once why updates are off; true when the update asked for must not start.
     bool explainDfuUnavailable();
-    void saveBinaryAndManifest(const QByteArray& binary, const QJsonDocument& manifest);
+    // False, after telling the user, when a file could not be written.
+    bool saveBinaryAndManifest(const QByteArray& binary, const QJsonDocument& manifest);
     void refreshSetlistTabs(Kestal* onScreen);
     void reportUnwritableFile(const QString& path, const QString& title, const QString& text);
     int popMessageBox(const QString& title, const QString& text, QMessageBox::Icon icon, int buttons,
@@ -166,25 +169,21 @@ private:
     void markCopySaved();
     bool mayClose();
     // The steps of updateUX, in order.
-    void updateEditability();
-    void updateUpdatePage();
-    void updateConnectionStatus();
-    void updateConfigurationWidgets();
-    void updateDeviceInfo();
-    void updatePageTitle();
-    void updateUpdatePageButtons();
-    void updateReadOnlyNotice();
+    ScreenState screenState() const;
+    void restoreIdentityIfDue();
+    void updateChrome(const ScreenState& screen);
+    void updateConnectionStatus(const ScreenState& screen);
+    void updateTopBar(const ScreenState& screen);
     void updateTransferDirection();
-    void updateIncompatibilityNotice();
-    void updateNavigationButtons();
-    void updateVersionLoaded();
-    void updateTestReadings();
+    void updateNavigationButtons(const ScreenState& screen);
+    WindowPage currentPage() const;
+    // The left column's buttons and the page each opens.
+    std::array<std::pair<QPushButton*, WindowPage>, 5> navigation() const;
+    bool moveArrowsShown() const;
+    void moveTrack(int offset);
+    bool isReadOnly() const { return dataMode == DataMode::Device; }
 
-    ConfigParams configurationFromWidgets() const;
-    bool isReadOnly() const { return dataMode == 1; }
-    bool isDataPage() const;
-
-    Ui::MainWindow* ui = nullptr;
+    std::unique_ptr<Ui::MainWindow> ui;
     QString lastDirectory;
     QString styleSheet;
 
@@ -208,7 +207,7 @@ private:
     int loadedFirmwareVersion = 0;
     QString loadedFileName;
     quint32 epochTime = 0;
-    int dataMode = 0;
+    DataMode dataMode = DataMode::Computer;
     KestalData* currentData = nullptr;
     Kestal* currentKestal = nullptr;
     KestalSetlistModel* currentSetlistModel = nullptr;
@@ -216,6 +215,7 @@ private:
     quint32 pendingDateCode = 0;
     bool restoreIdentity = false;
     bool dfuUnavailableShown = false;
+    bool serviceUnlocked = false;
     bool driverPromptShown = false;
 
     QTimer* m_epochTimer = nullptr;
@@ -229,7 +229,6 @@ private:
     bool m_transferCarriesAll = false; // the running transfer sends setlists, pads and configuration
     bool m_setlistsAppended = false;   // the last setlist selection appended to the computer's setlists
     QString m_dfuUnavailableReason;    // why the update system could not start; empty when it runs
-    int m_shownState = -1;             // the session state the status row shows
     // What the transfer controls show now, so that updateUX loads images only on a change.
     int m_shownTransferDirection = -1;
     // The tab bar's remembered selection per session, and the session it showed last.

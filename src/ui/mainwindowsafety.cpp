@@ -182,7 +182,7 @@ bool MainWindow::mayClose()
     if (answer != QMessageBox::Save)
         return false;
     // The export writes the data on screen: the computer copy, then.
-    if (dataMode != 0)
-        showDataSet(0);
+    if (isReadOnly())
+        showDataSet(DataMode::Computer);
     return onClick_exportJson();
 }

@@ -2,10 +2,16 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "dialogrunner.h"
+#include "servicepage.h"
+#include "updatepage.h"
+
 #include "filedialogrunner.h"
 #include "filemanager.h"
 #include "kestaldata.h"
 #include "logcategories.h"
+#include "screenstate.h"
+#include "wholefilewriter.h"
 #include "windowrules.h"
 
 #include <QDir>
@@ -14,15 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QMimeData>
-#include <QSaveFile>
-
-namespace {
-
-const QString ServiceKeyFileName = QStringLiteral("maint.access");
-
-} // namespace
 
 DriverInstallerCalls DriverInstallerCalls::system()
 {
@@ -64,7 +62,7 @@ bool MainWindow::loadFile(QString path)
         FirmwarePackage package;
         if (!FileManager().unmergeFiles(path, manifest, package))
             return false;
-        version = manifest.object().value(QLatin1String("version")).toInt(0);
+        version = manifestVersion(manifest);
         kestal->setDFUPackage(package);
     } else {
         QFile file(path);
@@ -95,23 +93,29 @@ void MainWindow::dropEvent(QDropEvent* event)
 
 void MainWindow::takeDroppedFile(const QString& path)
 {
-    const QFileInfo info(path);
-    const QString crc = QString::number(calculateCRC32(path));
-    const QString suffix = info.suffix();
-    if (suffix == QLatin1String("bin") || suffix == QLatin1String("hex")) {
-        ui->label_binary_filename->setText(path);
-        ui->line_crc32->setText(crc);
-        if (!ui->push_debug->isHidden())
-            loadFile(path);
-    } else if (suffix == QLatin1String("json")) {
-        ui->label_json_filename->setText(path);
-    } else if (suffix == QLatin1String("kbf")) {
-        ui->label_kbf_filename->setText(path);
+    switch (droppedFileKind(path, serviceUnlocked)) {
+    case DroppedFile::Binary:
+        ui->tab_debug->showBinaryFile(path, calculateCRC32(path));
+        break;
+    case DroppedFile::LoadedBinary:
+        ui->tab_debug->showBinaryFile(path, calculateCRC32(path));
+        loadFile(path);
+        break;
+    case DroppedFile::Manifest:
+        ui->tab_debug->showManifestFile(path);
+        break;
+    case DroppedFile::Container:
+        ui->tab_debug->showContainerFile(path);
         if (!explainDfuUnavailable())
             loadFile(path);
-    }
-    if (info.fileName() == ServiceKeyFileName)
+        break;
+    case DroppedFile::ServiceKey:
+        serviceUnlocked = true;
         ui->push_debug->show();
+        break;
+    case DroppedFile::Ignored:
+        break;
+    }
 }
 
 // Updating ---------------------------------------------------------------------------
@@ -134,9 +138,7 @@ void MainWindow::onDFUFlashProgress(int written, int total)
 {
     if (total <= 0)
         return;
-    const int percent = int(qint64(written) * 100 / total);
-    ui->progressBar->setValue(percent);
-    ui->label_flashPercent->setText(QString::number(percent) + QLatin1Char('%'));
+    ui->tab_update->showFlashProgress(int(qint64(written) * 100 / total));
 }
 
 void MainWindow::onDFUupdate(bool success)
@@ -243,32 +245,45 @@ void MainWindow::onDfuDriverMissing()
 
 // Container tools of the service page ----------------------------------------------
 
-void MainWindow::onClick_mergeBinary()
+void MainWindow::onClick_mergeBinary(const QString& binaryPath, const QString& manifestPath)
 {
     const QString output =
         FileDialogRunner::getSaveFileName(this, tr("Create merged file"), lastDirectory, tr("KBF File (*.kbf)"));
-    FileManager().mergeFiles(ui->label_binary_filename->text(), ui->label_json_filename->text(), output);
+    if (output.isEmpty())
+        return;
+    if (!FileManager().mergeFiles(binaryPath, manifestPath, output))
+        popMessageBox(QStringLiteral("Merge failed"),
+                      centred(QStringLiteral("The firmware and its manifest could not be packed into<br>%1")
+                                  .arg(output.toHtmlEscaped())),
+                      QMessageBox::Warning, QMessageBox::Ok);
 }
 
-void MainWindow::onClick_unmergeBinary()
+void MainWindow::onClick_unmergeBinary(const QString& containerPath)
 {
     QJsonDocument manifest;
     QByteArray binary;
-    if (FileManager().unmergeFiles(ui->label_kbf_filename->text(), manifest, binary))
-        saveBinaryAndManifest(binary, manifest);
-}
-
-void MainWindow::saveBinaryAndManifest(const QByteArray& binary, const QJsonDocument& manifest)
-{
-    const QString manifestPath = QDir::currentPath() + QStringLiteral("/manifest.json");
-    QSaveFile manifestFile(manifestPath);
-    if (!manifestFile.open(QIODevice::WriteOnly) || manifestFile.write(manifest.toJson(QJsonDocument::Indented)) < 0
-        || !manifestFile.commit()) {
-        qCDebug(catWindow) << "Failed to open file for writing:" << manifestPath;
+    if (!FileManager().unmergeFiles(containerPath, manifest, binary)) {
+        popMessageBox(QStringLiteral("Unpacking failed"),
+                      centred(QStringLiteral("The file is not a firmware package that can be unpacked:<br>%1")
+                                  .arg(containerPath.toHtmlEscaped())),
+                      QMessageBox::Warning, QMessageBox::Ok);
         return;
     }
+    saveBinaryAndManifest(binary, manifest);
+}
+
+bool MainWindow::saveBinaryAndManifest(const QByteArray& binary, const QJsonDocument& manifest)
+{
+    const QString manifestPath = QDir::currentPath() + QStringLiteral("/manifest.json");
     const QString binaryPath = QDir::currentPath() + QStringLiteral("/binary.bin");
-    QSaveFile binaryFile(binaryPath);
-    if (!binaryFile.open(QIODevice::WriteOnly) || binaryFile.write(binary) != binary.size() || !binaryFile.commit())
-        qCDebug(catWindow) << "Failed to open binary file for writing:" << binaryPath;
+    QString failedPath;
+    QString reason;
+    if (WholeFileWriter::writePair(manifestPath, manifest.toJson(QJsonDocument::Indented), binaryPath, binary,
+                                   failedPath, reason))
+        return true;
+    qCWarning(catWindow).noquote() << "Cannot write" << failedPath << reason;
+    reportUnwritableFile(failedPath, QStringLiteral("Unpacking failed"),
+                         centred(QStringLiteral("The unpacked file could not be written:<br>%1<br>%2")
+                                     .arg(failedPath.toHtmlEscaped(), reason.toHtmlEscaped())));
+    return false;
 }

@@ -3,6 +3,10 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "configurationpage.h"
+#include "padspage.h"
+#include "setlistspage.h"
+
 #include "checklistdialog.h"
 #include "dialogrunner.h"
 #include "filedialogrunner.h"
@@ -13,18 +17,18 @@
 #include "kestalsetlistdelegate.h"
 #include "kestalsetlistmodel.h"
 #include "logcategories.h"
-#include "naminghelpers.h"
 #include "setlistdialog.h"
 #include "setlistrules.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QIcon>
-#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QUrl>
 
 namespace {
+
+static_assert(SetlistDialogAccepted == QDialog::Accepted);
 
 const QString SetlistsItem = QStringLiteral("Setlists");
 const QString PadsItem = QStringLiteral("Pads");
@@ -38,16 +42,6 @@ QList<bool> checkedStates(const CheckListDialog& dialog)
     return states;
 }
 
-// A setlist tab's mode logo, decoded once per mode.
-QIcon modeIcon(int mode)
-{
-    static QHash<int, QIcon> icons;
-    auto found = icons.find(mode);
-    if (found == icons.end())
-        found = icons.insert(mode, QIcon(modeLogo(mode)));
-    return found.value();
-}
-
 QString folderOf(const QString& path)
 {
     return QFileInfo(path).absolutePath();
@@ -57,21 +51,21 @@ QString folderOf(const QString& path)
 
 // Data mode --------------------------------------------------------------------
 
-void MainWindow::onClick_switchDataMode()
+void MainWindow::onClick_switchDataMode(DataMode mode)
 {
-    showDataSet(sender() == ui->push_switchToComputer ? 0 : 1);
+    showDataSet(mode);
 }
 
-void MainWindow::showDataSet(int mode)
+void MainWindow::showDataSet(DataMode mode)
 {
     dataMode = mode;
-    const bool computer = mode == 0;
+    const bool computer = !isReadOnly();
     currentData = computer ? virtualData : kestalData;
     currentKestal = computer ? virtualKestal : kestal;
     currentSetlistModel = computer ? virtualSetlistModel : kestalSetlistModel;
-    ui->tableView_pads->setModel(computer ? virtualPadModel : kestalPadModel);
-    ui->tableView_pads->setItemDelegate(computer ? virtualPadDelegate : kestalPadDelegate);
-    ui->tableView_setlist->setModel(currentSetlistModel);
+    ui->tab_pads->setPadView(computer ? virtualPadModel : kestalPadModel,
+                             computer ? virtualPadDelegate : kestalPadDelegate);
+    ui->tab_setlists->setTrackModel(currentSetlistModel);
     onSetlistTabChanged();
     onSetlistChanged();
     onPadTabChanged();
@@ -86,7 +80,7 @@ void MainWindow::onClick_transfer()
                            {{SetlistsItem}, {PadsItem}, {ConfigItem}});
     if (DialogRunner::exec(dialog) != QDialog::Accepted)
         return;
-    if (dataMode != 1) {
+    if (!isReadOnly()) {
         transferToKestal(dialog.isChecked(0), dialog.isChecked(1), dialog.isChecked(2));
         return;
     }
@@ -114,38 +108,11 @@ void MainWindow::onSetlistChanged()
 
 void MainWindow::refreshSetlistTabs(Kestal* onScreen)
 {
-    TabWidget* tabs = ui->tabWidget_setlist;
     int& remembered = onScreen == kestal ? m_prevKestalIndex : m_prevVirtualIndex;
-    remembered = tabs->currentIndex();
-    const QList<setlist>& setlists = onScreen->kestalData->setlists;
-    {
-        // One tab-change reaction after the rebuild, not one per changed tab;
-        // and a hidden tab bar lays itself out once when shown, not per tab.
-        const QSignalBlocker block(tabs);
-        const bool barHidden = tabs->tabBar()->isHidden();
-        tabs->tabBar()->setHidden(true);
-        // Tabs carry empty pages, so the ones that stay are relabelled rather than rebuilt.
-        while (tabs->count() > setlists.size()) {
-            QWidget* page = tabs->widget(tabs->count() - 1);
-            tabs->removeTab(tabs->count() - 1);
-            delete page;
-        }
-        for (int index = 0; index < setlists.size(); ++index) {
-            const setlist& list = setlists.at(index);
-            const QIcon icon = modeIcon(list.type);
-            if (index == tabs->count())
-                tabs->addTab(new QWidget, icon, list.name);
-            if (tabs->tabText(index) != list.name)
-                tabs->setTabText(index, list.name);
-            if (tabs->tabIcon(index).cacheKey() != icon.cacheKey())
-                tabs->setTabIcon(index, icon);
-        }
-        m_prevKestalPointer = onScreen;
-        if (remembered >= 0 && remembered < tabs->count())
-            tabs->setCurrentIndex(remembered);
-        tabs->tabBar()->setHidden(barHidden);
-    }
-    if (tabs->currentIndex() < 0)
+    remembered = ui->tab_setlists->currentSetlist();
+    ui->tab_setlists->showTabs(onScreen->kestalData->setlists, remembered);
+    m_prevKestalPointer = onScreen;
+    if (ui->tab_setlists->currentSetlist() < 0)
         updateUX();
     else
         onSetlistTabChanged();
@@ -158,30 +125,26 @@ void MainWindow::onSetlistRowChanged()
 
 void MainWindow::onClick_moveUp()
 {
-    const QModelIndexList selection = ui->tableView_setlist->selectionModel()->selectedIndexes();
-    if (dataMode != 0 || selection.isEmpty())
-        return;
-    const int row = selection.first().row();
-    if (row <= 0)
-        return;
-    virtualSetlistModel->swapRows(row, row - 1);
-    const QModelIndex target = virtualSetlistModel->index(row - 1, selection.first().column());
-    ui->tableView_setlist->selectionModel()->select(target, QItemSelectionModel::ClearAndSelect);
-    ui->tableView_setlist->setCurrentIndex(target);
+    moveTrack(-1);
 }
 
 void MainWindow::onClick_moveDown()
 {
-    const QModelIndexList selection = ui->tableView_setlist->selectionModel()->selectedIndexes();
-    if (dataMode != 0 || selection.isEmpty())
+    moveTrack(1);
+}
+
+// Moves the selected track by `offset` rows in the computer copy, the selection with it.
+void MainWindow::moveTrack(int offset)
+{
+    const QModelIndex selected = ui->tab_setlists->selectedCell();
+    if (isReadOnly() || !selected.isValid())
         return;
-    const int row = selection.first().row();
-    if (row + 1 >= virtualSetlistModel->rowCount())
+    const int row = selected.row();
+    const int target = row + offset;
+    if (target < 0 || target >= virtualSetlistModel->rowCount())
         return;
-    virtualSetlistModel->swapRows(row, row + 1);
-    const QModelIndex target = virtualSetlistModel->index(row + 1, selection.first().column());
-    ui->tableView_setlist->selectionModel()->select(target, QItemSelectionModel::ClearAndSelect);
-    ui->tableView_setlist->setCurrentIndex(target);
+    virtualSetlistModel->swapRows(row, target);
+    ui->tab_setlists->selectCell(virtualSetlistModel->index(target, selected.column()));
 }
 
 // Setlist edits ------------------------------------------------------------------
@@ -193,7 +156,7 @@ void MainWindow::onClick_newSetlist()
         return;
     setlist created;
     created.type = MODE_ABLETON;
-    created.name = proposedSetlistName(ui->tabWidget_setlist->count());
+    created.name = proposedSetlistName(ui->tab_setlists->setlistCount());
     SetlistDialog dialog(created, false, this);
     if (DialogRunner::exec(dialog) != QDialog::Accepted)
         return;
@@ -205,7 +168,7 @@ void MainWindow::onClick_newSetlist()
 
 void MainWindow::onClick_tabUpdateSetlist(int index)
 {
-    if (dataMode == 1 || index < 0 || index >= currentData->setlists.size())
+    if (isReadOnly() || index < 0 || index >= currentData->setlists.size())
         return;
     QList<setlist> setlists = currentData->setlists;
     SetlistDialog dialog(setlists.at(index), true, this);
@@ -216,7 +179,7 @@ void MainWindow::onClick_tabUpdateSetlist(int index)
 
 void MainWindow::onClick_pushUpdateSetlist()
 {
-    const int index = ui->tabWidget_setlist->currentIndex();
+    const int index = ui->tab_setlists->currentSetlist();
     if (index >= 0)
         onClick_tabUpdateSetlist(index);
 }
@@ -272,7 +235,7 @@ bool MainWindow::exportAllInJson(bool setlists, bool pads, bool config)
         }
     }
     const QJsonObject padSection = pads ? files.formatPadsToJSON(currentData->pads) : QJsonObject();
-    const QJsonObject configSection = config ? files.formatConfigToJSON(configurationFromWidgets()) : QJsonObject();
+    const QJsonObject configSection = config ? files.formatConfigToJSON(ui->tab_config->config()) : QJsonObject();
 
     const QString path = FileDialogRunner::getSaveFileName(this, QStringLiteral("Export"), lastDirectory,
                                                            QStringLiteral("KCF Files (*.kcf)"));
@@ -364,7 +327,7 @@ QList<bool> MainWindow::selectSetlistInformation(setlist sl)
 
 void MainWindow::onClick_exportSetlistToPDF()
 {
-    const int index = ui->tabWidget_setlist->currentIndex();
+    const int index = ui->tab_setlists->currentSetlist();
     if (currentData->setlists.isEmpty() || index < 0 || index >= currentData->setlists.size())
         return;
     const setlist chosen = currentData->setlists.at(index);
@@ -395,14 +358,8 @@ void MainWindow::onClick_exportSetlistToPDF()
 
 // Service page -------------------------------------------------------------------------
 
-void MainWindow::onClick_setSNAndCode()
+void MainWindow::onClick_setSNAndCode(quint32 serialNumber, quint32 dateCode)
 {
-    const int value = ui->spinbox_sn->value();
-    const auto serial = quint32(value);
-    // At the box's maximum there is no next number; it stays there.
-    if (value < ui->spinbox_sn->maximum())
-        ui->spinbox_sn->setValue(value + 1);
-    const quint32 dateCode = dateCodeFromText(ui->label_unix_time->text());
-    kestal->setSerialNumber(serial);
+    kestal->setSerialNumber(serialNumber);
     kestal->setDateCode(dateCode);
 }

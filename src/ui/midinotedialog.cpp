@@ -19,7 +19,7 @@
 namespace {
 
 // The message types offered, in the order of the type list.
-inline constexpr std::array<int, 3> StatusOfType = {9, 11, 12};
+inline constexpr std::array<int, 3> StatusOfType = {MidiStatusNote, MidiStatusControlChange, MidiStatusProgramChange};
 
 QSpinBox* makeSpin(int minimum, int maximum, int value, QWidget* parent)
 {

@@ -14,6 +14,8 @@ class TestLogHandler : public QObject {
 private slots:
     void lineFormat_data();
     void lineFormat();
+    void fileNamedFromTheRepository_data();
+    void fileNamedFromTheRepository();
     void lineWithoutContext();
     void startupLinesNameTheFile();
     void fallsBackToTemporaryFolder();
@@ -53,6 +55,30 @@ void TestLogHandler::lineFormat()
     const QString line =
         formatLogLine(static_cast<QtMsgType>(type), context, QStringLiteral("Command sent"), QTime(9, 5, 7));
     QCOMPARE(line, QStringLiteral("[09:05:07][%1][midi.kestal]: Command sent (kestal.cpp:128)").arg(level));
+}
+
+void TestLogHandler::fileNamedFromTheRepository_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("in the repository") << QByteArray(FOLVAR_SOURCE_DIR "/src/device/kestal.cpp")
+                                       << "src/device/kestal.cpp";
+    QTest::newRow("relative to the build folder")
+        << QByteArray("../../../src/ui/mainwindow.cpp") << "src/ui/mainwindow.cpp";
+    QTest::newRow("file name only") << QByteArray("kestal.cpp") << "kestal.cpp";
+    QTest::newRow("outside the repository")
+        << QByteArray("/usr/include/qt6/QtCore/qstring.h") << "/usr/include/qt6/QtCore/qstring.h";
+    QTest::newRow("a folder beside the repository's")
+        << QByteArray(FOLVAR_SOURCE_DIR "-old/main.cpp") << FOLVAR_SOURCE_DIR "-old/main.cpp";
+}
+
+void TestLogHandler::fileNamedFromTheRepository()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, shown);
+    const QMessageLogContext context(file.constData(), 7, "f", "midi");
+    QVERIFY(formatLogLine(QtInfoMsg, context, QStringLiteral("x"), QTime(0, 0))
+                .endsWith(QStringLiteral("(%1:7)").arg(shown)));
 }
 
 void TestLogHandler::lineWithoutContext()

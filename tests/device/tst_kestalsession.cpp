@@ -1,3 +1,4 @@
+#include "demounit.h"
 #include "kestaldata.h"
 #include "sessionbench.h"
 
@@ -15,9 +16,13 @@ class TestKestalSession : public QObject {
     Q_OBJECT
 
 private slots:
+    void demoUnitIsLikeARealOne();
     void masterOrSpareFromPortNames_data();
     void masterOrSpareFromPortNames();
     void connectionConversation();
+    void firstReadStartsWithoutIdleWaits_data();
+    void firstReadStartsWithoutIdleWaits();
+    void restingConnectionPingsOncePerPeriod();
     void unansweredCommandClearsQueueAfterTimeout_data();
     void unansweredCommandClearsQueueAfterTimeout();
     void disconnectionSignalsInOrderAndDropsQueue();
@@ -103,45 +108,113 @@ void TestKestalSession::connectionConversation()
     QCOMPARE(idle, QList<int>(idle.size(), Kestal::EVENT_REFLASHER_PING_KESTAL_READY));
 }
 
+void TestKestalSession::firstReadStartsWithoutIdleWaits_data()
+{
+    QTest::addColumn<int>("flagged");
+    QTest::newRow("a unit that flags all its data") << 7;
+    // As after another program read it: pads and setlists are still unread here.
+    QTest::newRow("a unit that flags nothing") << 0;
+}
+
+// A unit plugged in is read whole at once: the idle period is longer than the
+// test, so only the connection and the first answers may start the pings.
+void TestKestalSession::firstReadStartsWithoutIdleWaits()
+{
+    QFETCH(int, flagged);
+
+    SessionBench bench(3600000);
+    bench.device.clearDataAvailable();
+    bench.device.raiseDataAvailable(flagged);
+    bench.device.setPads(QList<pad>(4, makeDefaultPad(QStringLiteral("A"), RED)));
+    bench.device.setlists = QList<setlist>(2, setlist {0, QStringLiteral("Show"), {}});
+    bench.plug();
+
+    QTRY_VERIFY(bench.kestal->copyComplete());
+    QCOMPARE(bench.kestal->kestalData->pads.size(), 4);
+    QCOMPARE(bench.kestal->kestalData->setlists.size(), 2);
+    const QList<QByteArray> pings = bench.sentPayloads(Kestal::EVENT_REFLASHER_PING_KESTAL_READY);
+    QCOMPARE(pings, QList<QByteArray>({"1<", "0<"}));
+    QTRY_VERIFY(bench.kestal->isIdle());
+}
+
+// Once the unit is read the connection rests: a ping per idle period, never
+// one straight after another.
+void TestKestalSession::restingConnectionPingsOncePerPeriod()
+{
+    constexpr int periodMs = 200;
+    SessionBench bench(periodMs);
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> pingTimes;
+    connect(&bench.device, &SimulatedKestal::frameSent, this, [&](const QByteArray& frame) {
+        if (static_cast<quint8>(frame.at(2)) == Kestal::EVENT_REFLASHER_PING_KESTAL_READY)
+            pingTimes.append(clock.elapsed());
+    });
+    bench.plug();
+    QTRY_VERIFY(bench.kestal->copyComplete());
+    pingTimes.clear();
+
+    QTRY_VERIFY_WITH_TIMEOUT(pingTimes.size() >= 4, 20 * periodMs);
+    for (qsizetype index = 1; index < pingTimes.size(); ++index) {
+        // A coarse timer may fire up to 5 % early.
+        QVERIFY2(pingTimes.at(index) - pingTimes.at(index - 1) >= periodMs * 9 / 10,
+                 qPrintable(QStringLiteral("pings %1 ms apart").arg(pingTimes.at(index) - pingTimes.at(index - 1))));
+    }
+}
+
 void TestKestalSession::unansweredCommandClearsQueueAfterTimeout_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::newRow("silent unit") << "silent";
-    QTest::newRow("echo swallowed") << "swallow";
-    QTest::newRow("malformed answer") << "malformed";
-    QTest::newRow("answered with another command") << "other";
+    QTest::addColumn<bool>("recovers");
+    QTest::newRow("silent unit") << "silent" << false;
+    QTest::newRow("echo swallowed once") << "swallow" << true;
+    QTest::newRow("malformed answer") << "malformed" << true;
+    QTest::newRow("answered with another command") << "other" << false;
 }
 
+// A write without a usable answer is made once more; only when that try fails
+// too is everything queued dropped, and nothing after it reaches the unit.
 void TestKestalSession::unansweredCommandClearsQueueAfterTimeout()
 {
     QFETCH(QString, fault);
+    QFETCH(bool, recovers);
 
     SessionBench bench(10000, ShortTimeoutMs);
     bench.plug();
-    QTRY_COMPARE(bench.kestal->state, Kestal::SPARE);
-    if (fault == "silent")
-        bench.device.setSilent(true);
-    else if (fault == "swallow")
+    QTRY_VERIFY(bench.kestal->copyComplete());
+    QTRY_VERIFY(bench.kestal->isIdle());
+    bench.ports->clearSentFrames();
+    if (fault == "swallow")
         bench.device.failNextEcho();
     else if (fault == "malformed")
         bench.device.sendMalformedNextAnswer();
     else
         bench.device.setSilent(true);
+    QSignalSpy timeouts(bench.kestal.get(), &Kestal::answerTimeout);
+    QSignalSpy retries(bench.kestal.get(), &Kestal::retrying);
+    QSignalSpy dropped(bench.kestal.get(), &Kestal::writeDropped);
 
     bench.kestal->setSerialNumber(77);
     bench.kestal->setDateCode(2512);
-    QTRY_COMPARE(bench.ports->sentFrames().size(), 1);
-    if (fault == "other")
+    // An echo of a command this session has not sent is no answer to it.
+    if (fault == "other") {
+        QTRY_COMPARE(bench.ports->sentFrames().size(), 1);
         bench.kestal->onMidiMessageReceived(QByteArray::fromHex("F0413E55F7"));
+    }
 
-    QTest::ignoreMessage(QtWarningMsg, "Timeout occurred, clearing command queue");
-    QTest::qWait(ShortTimeoutMs / 2);
-    QCOMPARE(bench.ports->sentFrames().size(), 1);
-    QCOMPARE(bench.kestal->queuedCommands().size(), 1);
-    QTRY_VERIFY(bench.kestal->queuedCommands().isEmpty());
+    if (!recovers)
+        QTest::ignoreMessage(QtWarningMsg, "Timeout occurred, clearing command queue");
+    QTRY_VERIFY(bench.kestal->isIdle());
     QTest::qWait(SettleMs);
-    QCOMPARE(bench.ports->sentFrames().size(), 1);
-    QCOMPARE(bench.device.dateCode, 0u);
+    QCOMPARE(bench.sentPayloads(Kestal::EVENT_SET_SERIAL_NUMBER).size(), 2);
+    QCOMPARE(retries.count(), 1);
+    QCOMPARE(retries.first().first().toString(), QStringLiteral("serial number"));
+    QCOMPARE(timeouts.count(), recovers ? 0 : 1);
+    QCOMPARE(bench.device.dateCode, recovers ? 2512u : 0u);
+    if (!recovers) {
+        QCOMPARE(dropped.count(), 2);
+        QCOMPARE(dropped.first().first().toString(), QStringLiteral("serial number"));
+    }
 }
 
 void TestKestalSession::disconnectionSignalsInOrderAndDropsQueue()
@@ -396,6 +469,46 @@ void TestKestalSession::testModeEvents()
     bench.device.receiveMidiIn();
     QTRY_COMPARE(testChanges.count(), 4);
     QCOMPARE(bench.kestal->kestalData->testMidiIn, 1);
+}
+
+// The demo unit is what screenshots and trials show: every pad function must
+// be one of its mode, as on a real unit.
+void TestKestalSession::demoUnitIsLikeARealOne()
+{
+    const QList<pad> pads = demoPads();
+    QCOMPARE(pads.size(), PadCount);
+    QSet<int> colors;
+    int customCommands = 0;
+    int triggers = 0;
+    for (int position = 0; position < pads.size(); ++position) {
+        const pad& shown = pads.at(position);
+        const auto mode = static_cast<KESTAL_MODE>(position / (PadCount / ModeCount));
+        for (const qint32 function : {shown.short_fct, shown.double_fct, shown.long_fct}) {
+            QVERIFY2(KestalData::modeFeatures().value(mode).contains(function),
+                     qPrintable(QStringLiteral("pad %1: %2").arg(position).arg(function)));
+            customCommands += function == CustomMidiFunctionId ? 1 : 0;
+        }
+        QVERIFY(shown.short_fct != NoneFunctionId);
+        QVERIFY(!shown.name.isEmpty() && shown.name.size() <= 6);
+        colors.insert(shown.color);
+        triggers += shown.midiInTrig.active;
+    }
+    QCOMPARE(colors.size(), 10);
+    QVERIFY(customCommands > 0);
+    QVERIFY(triggers > 0);
+
+    const QList<setlist> setlists = demoSetlists();
+    QCOMPARE(setlists.size(), MaxSetlists);
+    bool refusedCharacter = false;
+    for (const setlist& list : setlists) {
+        QCOMPARE(list.tracks.size(), MaxTracksPerSetlist);
+        QVERIFY(list.name.size() <= MaxSetlistNameLength);
+        for (const track& song : list.tracks) {
+            QVERIFY(song.name.size() <= MaxTrackNameLength);
+            refusedCharacter = refusedCharacter || song.name.contains(QLatin1Char('-'));
+        }
+    }
+    QVERIFY(refusedCharacter);
 }
 
 QTEST_GUILESS_MAIN(TestKestalSession)

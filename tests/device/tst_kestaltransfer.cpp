@@ -112,6 +112,10 @@ private slots:
     void writeDuringReadEndsWithTheUnitsCopy_data();
     void writeDuringReadEndsWithTheUnitsCopy();
     void recordPastTimeoutIsDropped();
+    void setlistReadSurvivesAFault_data();
+    void setlistReadSurvivesAFault();
+    void lostEchoRestartsTheWriteOnce_data();
+    void lostEchoRestartsTheWriteOnce();
     void announcedCountsAreBounded_data();
     void announcedCountsAreBounded();
     void unflaggedKindsAreReadOnConnection();
@@ -203,7 +207,7 @@ void TestKestalTransfer::setlistsWrittenAndReadBack()
     QCOMPARE(bench.kestal->kestalData->setlists.size(), 2);
     QSignalSpy setlistChanges(bench.kestal.get(), &Kestal::setlistListChange);
 
-    if (written.size() >= MaxSetlists)
+    if (written.size() > MaxSetlists)
         QTest::ignoreMessage(QtWarningMsg, "Limiting number of setlist transferred to Kestal");
     bench.kestal->transferSetlist(written);
     QTRY_COMPARE_WITH_TIMEOUT(setlistChanges.count(), 1, TransferTimeoutMs);
@@ -348,8 +352,8 @@ void TestKestalTransfer::writeDuringReadEndsWithTheUnitsCopy()
     QCOMPARE(copies.session, copies.unit);
 }
 
-// An answer that comes after its request timed out belongs to no read: it
-// must not start a second request chain beside the next read.
+// An answer that comes after its request timed out belongs to no read: the
+// request is asked again, and the late record does not take a place in the list.
 void TestKestalTransfer::recordPastTimeoutIsDropped()
 {
     constexpr int ShortTimeoutMs = 200;
@@ -362,23 +366,135 @@ void TestKestalTransfer::recordPastTimeoutIsDropped()
         pads.append(makePad(position));
     bench.device.setPads(pads);
     QSignalSpy timeouts(kestal, &Kestal::answerTimeout);
+    QSignalSpy retries(kestal, &Kestal::retrying);
     QSignalSpy padChanges(kestal, &Kestal::padListChange);
 
     // The count and records 0 to 3 answer; record 4 comes back long after the time-out.
     bench.device.holdBackAnswers(5, 2 * ShortTimeoutMs);
-    QTest::ignoreMessage(QtWarningMsg, "Timeout occurred, clearing command queue");
-    kestal->retrievePads();
-    QTRY_COMPARE(timeouts.count(), 1);
-    QCOMPARE(padChanges.count(), 0);
-
-    // The unit flags its pads again; the late record lands during that read.
-    bench.device.setAnswerDelay(1);
     kestal->retrievePads();
     QTRY_COMPARE_WITH_TIMEOUT(padChanges.count(), 1, TransferTimeoutMs);
     QTest::qWait(2 * ShortTimeoutMs);
     QTRY_VERIFY(kestal->isIdle());
     QCOMPARE(padChanges.count(), 1);
+    QCOMPARE(timeouts.count(), 0);
+    QCOMPARE(retries.count(), 1);
     QCOMPARE(describe(kestal->kestalData->pads), describe(pads));
+    QVERIFY(kestal->copyComplete());
+}
+
+void TestKestalTransfer::setlistReadSurvivesAFault_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("recovers");
+    QTest::newRow("answer late after the time-out") << "late" << true;
+    QTest::newRow("end record of an earlier setlist") << "stale end" << true;
+    QTest::newRow("unreadable frame mid-setlist") << "malformed" << true;
+    QTest::newRow("one answer lost") << "lost" << true;
+    QTest::newRow("unit stops answering") << "silent" << false;
+}
+
+// A setlist read ends with the unit's copy, or fails and says so: it never
+// ends with a list shortened or shuffled by one bad answer.
+void TestKestalTransfer::setlistReadSurvivesAFault()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, recovers);
+    constexpr int ShortTimeoutMs = 200;
+    SessionBench bench(20, ShortTimeoutMs);
+    connectQuietly(bench);
+    Kestal* kestal = bench.kestal.get();
+    kestal->setPingInterval(3600000);
+    for (int index = 0; index < 6; ++index)
+        bench.device.setlists.append(makeSetlist(index % 3, 30 + index, QStringLiteral("Set%1").arg(index)));
+    QSignalSpy timeouts(kestal, &Kestal::answerTimeout);
+    QSignalSpy retries(kestal, &Kestal::retrying);
+    QSignalSpy setlistChanges(kestal, &Kestal::setlistListChange);
+
+    // Commands from here: the count, then one request per setlist.
+    if (fault == "late")
+        bench.device.holdBackAnswers(2, 2 * ShortTimeoutMs);
+    kestal->retrieveSetlists();
+    const auto setlistsHeld = [kestal](int count) {
+        return [kestal, count] { return kestal->kestalData->setlists.size() == count; };
+    };
+    if (fault == "stale end") {
+        // The echo of the request for setlist 2 comes first, then an earlier answer's end.
+        SessionBench::whenTrue(setlistsHeld(2), [kestal] {
+            const QByteArray end = QByteArray::fromHex("F7");
+            kestal->onMidiMessageReceived(QByteArray::fromHex("F0413255") + end);
+            kestal->onMidiMessageReceived(QByteArray::fromHex("F04133") + "0<Stale<" + end);
+            kestal->onMidiMessageReceived(QByteArray::fromHex("F04135") + "0<" + end);
+        });
+    } else if (fault == "malformed") {
+        SessionBench::whenTrue(setlistsHeld(1), [&bench] { bench.device.sendMalformedNextAnswer(); });
+    } else if (fault == "lost") {
+        SessionBench::whenTrue(setlistsHeld(1), [&bench] { bench.device.failNextEcho(); });
+    } else if (fault == "silent") {
+        QTest::ignoreMessage(QtWarningMsg, "Timeout occurred, clearing command queue");
+        SessionBench::whenTrue(setlistsHeld(3), [&bench] { bench.device.setSilent(true); });
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(kestal->isIdle(), TransferTimeoutMs);
+    QTest::qWait(3 * ShortTimeoutMs);
+    QTRY_VERIFY(kestal->isIdle());
+    QVERIFY(retries.count() >= 1);
+    QCOMPARE(retries.first().first().toString(), QStringLiteral("setlists"));
+    QCOMPARE(kestal->copyComplete(), recovers);
+    QCOMPARE(timeouts.count(), recovers ? 0 : 1);
+    if (recovers) {
+        QCOMPARE(setlistChanges.count(), 1);
+        QCOMPARE(describe(kestal->kestalData->setlists), describe(bench.device.setlists));
+    }
+}
+
+void TestKestalTransfer::lostEchoRestartsTheWriteOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("firstCommand");
+    QTest::newRow("setlists") << "setlists" << int(Kestal::EVENT_SET_SETLIST_ERASE_ALL);
+    QTest::newRow("pads") << "pads" << int(Kestal::EVENT_SET_BUTTON);
+}
+
+// A write that loses an echo half-way is written again from its start, so
+// that no record lands twice, and its read-back then shows the unit's copy.
+void TestKestalTransfer::lostEchoRestartsTheWriteOnce()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, firstCommand);
+    constexpr int ShortTimeoutMs = 200;
+    SessionBench bench(20, ShortTimeoutMs);
+    connectQuietly(bench);
+    Kestal* kestal = bench.kestal.get();
+    kestal->setPingInterval(3600000);
+    QSignalSpy timeouts(kestal, &Kestal::answerTimeout);
+    QSignalSpy retries(kestal, &Kestal::retrying);
+    QSignalSpy readBacks(kestal, &Kestal::readBackComplete);
+    QList<int> progress;
+    connect(kestal, &Kestal::writeProgress, kestal, [&progress](int echoed, int) { progress.append(echoed); });
+
+    const QList<setlist> setlists {makeSetlist(0, 5, "One"), makeSetlist(1, 4, "Two")};
+    QList<pad> pads;
+    for (int position = 0; position < PadCount; ++position)
+        pads.append(makePad(position));
+    if (kind == "setlists")
+        kestal->transferSetlist(setlists);
+    else
+        kestal->transferPads(pads);
+    SessionBench::whenTrue([&progress] { return progress.size() >= 4; }, [&bench] { bench.device.failNextEcho(); });
+    QTRY_COMPARE_WITH_TIMEOUT(readBacks.count(), 1, TransferTimeoutMs);
+    QTRY_VERIFY(kestal->isIdle());
+    QCOMPARE(readBacks.first().first().toString(), kind);
+    QCOMPARE(timeouts.count(), 0);
+    QCOMPARE(retries.count(), 1);
+    // Setlists start again from their erase; pads from their first button.
+    const qsizetype firstCommands = bench.sentCommands().count(firstCommand);
+    if (kind == "setlists")
+        QCOMPARE(firstCommands, 2);
+    else
+        QVERIFY(firstCommands > PadCount && firstCommands < 2 * PadCount);
+    const KindCopies copies = copiesOf(kind, bench);
+    QCOMPARE(copies.session, copies.unit);
+    QCOMPARE(copies.unit, kind == "setlists" ? describe(setlists) : describe(pads));
+    QVERIFY(kestal->copyComplete());
 }
 
 void TestKestalTransfer::announcedCountsAreBounded_data()

@@ -63,6 +63,8 @@ private slots:
     void everyRecordByteIsBelow0x80();
 
     void buttonRecordRoundTrip();
+    void channelFromUnitIsClamped_data();
+    void channelFromUnitIsClamped();
     void trackAndConfigRoundTrip();
     void longButtonRecordDecodesInOnePass();
 
@@ -286,6 +288,30 @@ void TestSysexCodec::buttonRecordRoundTrip()
     QCOMPARE(getNumberFromBuffer(payload, 3), 60);
     QCOMPARE(getNumberFromBuffer(payload, 4), 100);
     QCOMPARE(getNumberFromBuffer(payload, 5), 2);
+}
+
+void TestSysexCodec::channelFromUnitIsClamped_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("read");
+    QTest::newRow("channel 16") << 15 << 15;
+    QTest::newRow("beyond 16") << 16 << 15;
+    QTest::newRow("largest number") << 2147483647 << 15;
+    QTest::newRow("negative") << -1 << 0;
+}
+
+// Whatever a unit's record holds, the channel read is one that the MIDI text
+// shows and parses back unchanged.
+void TestSysexCodec::channelFromUnitIsClamped()
+{
+    QFETCH(int, stored);
+    QFETCH(int, read);
+    pad sent = samplePad();
+    sent.midiInTrig.channel = stored;
+    const pad received = decodeButtonRecord(QString::fromLatin1(encodeButtonRecord(sent, 2)));
+    QCOMPARE(received.midiInTrig.channel, read);
+    const QString text = serializeMidiStatusMessage(received.midiInTrig);
+    QCOMPARE(deserializeMidiStatusMessage(text).channel, read);
 }
 
 void TestSysexCodec::trackAndConfigRoundTrip()

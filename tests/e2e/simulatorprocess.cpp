@@ -1,8 +1,22 @@
 #include "simulatorprocess.h"
 
+#include "kestaldata.h"
+#include "testdata.h"
+#include "unitbackup.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
+
+bool writeSmallUnitSeed(const QString& path)
+{
+    KestalData unit;
+    unit.setlists = {makeSetlist(0, 3, QStringLiteral("Opening"))};
+    unit.pads = unit.defaultPads;
+    unit.pads[0].name = QStringLiteral("Intro");
+    unit.config = makeConfig();
+    return UnitBackup::writeDataFile(path, unit);
+}
 
 SimulatorProcess::SimulatorProcess()
 {

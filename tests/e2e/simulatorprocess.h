@@ -6,6 +6,10 @@
 
 // kestal-sim (beside the test executable) as a child process, driven through
 // its standard input; its answers are read line by line.
+// A small unit's data file for kestal-sim's --seed: one setlist of three
+// tracks, 80 pads and a configuration, each away from what a wiped unit holds.
+bool writeSmallUnitSeed(const QString& path);
+
 class SimulatorProcess {
 public:
     static constexpr int LineTimeoutMs = 10000;

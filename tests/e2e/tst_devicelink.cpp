@@ -134,9 +134,9 @@ void TestDeviceLink::readsSeededUnit()
     QCOMPARE(data.setlists.size(), MaxSetlists);
     for (const setlist& list : data.setlists)
         QCOMPARE(list.tracks.size(), MaxTracksPerSetlist);
-    QCOMPARE(data.setlists.at(9).tracks.at(119).name, QStringLiteral("Song 10-120"));
+    QCOMPARE(data.setlists.at(9).tracks.at(119).name, QStringLiteral("Stand By 5"));
     QCOMPARE(data.pads.size(), PadCount);
-    QCOMPARE(data.pads.at(79).name, QStringLiteral("Pad 80"));
+    QCOMPARE(data.pads.at(79).name, QStringLiteral("END"));
     QCOMPARE(data.serialNumber, 250001u);
     QCOMPARE(data.dateCode, 2509u);
     QCOMPARE(data.config.brightness, 80u);

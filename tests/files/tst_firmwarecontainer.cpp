@@ -154,7 +154,7 @@ void TestFirmwareContainer::mergeRefusesMissingInputs_data()
 
     QTest::newRow("no binary") << false << true << true << "Failed to open binary file for reading:";
     QTest::newRow("no manifest") << true << false << true << "Failed to open JSON file for reading:";
-    QTest::newRow("no output folder") << true << true << false << "Failed to open output file for writing:";
+    QTest::newRow("no output folder") << true << true << false << "Failed to write output file:";
 }
 
 void TestFirmwareContainer::mergeRefusesMissingInputs()

@@ -352,14 +352,17 @@ void TestSetlistPdf::replacesExistingFile()
 void TestSetlistPdf::failedWriteKeepsEarlierFile_data()
 {
     QTest::addColumn<WriteFault>("fault");
-    QTest::newRow("missing folder") << WriteFault::MissingFolder;
-    QTest::newRow("read-only folder") << WriteFault::ReadOnlyFolder;
-    QTest::newRow("disk full") << WriteFault::DiskFull;
+    QTest::addColumn<QString>("reason"); // how the reason given starts
+    QTest::newRow("missing folder") << WriteFault::MissingFolder << "The file cannot be opened for writing";
+    QTest::newRow("read-only folder") << WriteFault::ReadOnlyFolder << "The file cannot be opened for writing";
+    // A write cut short, told apart from a file that cannot be opened.
+    QTest::newRow("disk full") << WriteFault::DiskFull << "The PDF could not be written completely";
 }
 
 void TestSetlistPdf::failedWriteKeepsEarlierFile()
 {
     QFETCH(WriteFault, fault);
+    QFETCH(QString, reason);
     QTemporaryDir parent;
     QVERIFY(parent.isValid());
     QDir folder(parent.filePath(QStringLiteral("out")));
@@ -384,15 +387,17 @@ void TestSetlistPdf::failedWriteKeepsEarlierFile()
     }
 
     bool written = true;
+    QString given;
     {
         std::optional<FileSizeLimit> limit;
         if (fault == WriteFault::DiskFull)
             limit.emplace(earlier.size() + 1);
-        written = m_files.exportSetlistToPDF(path, setlist {0, "Set", concertTracks}, true, true, true);
+        written = m_files.exportSetlistToPDF(path, setlist {0, "Set", concertTracks}, true, true, true, &given);
     }
     QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     QVERIFY(!written);
+    QVERIFY2(given.startsWith(reason), qPrintable(given));
     if (fault == WriteFault::MissingFolder) {
         QVERIFY(!QFile::exists(path));
         return;

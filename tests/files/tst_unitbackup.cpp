@@ -52,6 +52,14 @@ void TestUnitBackup::keepsTheNewest()
     QVERIFY(left.contains(QStringLiteral("notes.kcf")));
     QVERIFY(left.first().startsWith(QStringLiteral("20260103_")));
     QVERIFY(left.at(BackupsKept - 1).startsWith(QStringLiteral("20260122_")));
+
+    // Listed newest first, with the time and the occasion their names tell.
+    const QList<UnitBackup::Entry> listed = UnitBackup::list(folder.path());
+    QCOMPARE(listed.size(), BackupsKept);
+    QCOMPARE(listed.first().when, start.addDays(BackupsKept + 1));
+    QCOMPARE(listed.first().occasion, UnitBackup::Occasion::BeforeTransfer);
+    QCOMPARE(listed.at(1).occasion, UnitBackup::Occasion::BeforeUpdate);
+    QCOMPARE(listed.last().when, start.addDays(2));
 }
 
 QTEST_GUILESS_MAIN(TestUnitBackup)

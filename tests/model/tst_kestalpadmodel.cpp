@@ -36,6 +36,8 @@ private slots:
     void customMidiRoundTrip_data();
     void customMidiRoundTrip();
     void triggerNameAndColour();
+    void shownAndStoredForms_data();
+    void shownAndStoredForms();
     void rangeSelectsBank();
     void refusesOtherRoles();
     void passesModelTester();
@@ -79,9 +81,10 @@ void TestKestalPadModel::functionNames_data()
     QTest::newRow("Protools pause") << int(MODE_PROTOOLS) << 159 << "PAUSE";
     QTest::newRow("Reaper restart") << int(MODE_REAPER) << 183 << "RESTART MARKER";
     QTest::newRow("Midi none") << int(MODE_MIDI) << 0 << "NONE";
-    QTest::newRow("unused id") << int(MODE_ABLETON) << 151 << "";
-    QTest::newRow("id of another mode") << int(MODE_LOGIC) << 146 << "";
-    QTest::newRow("negative id") << int(MODE_LOGIC) << -1 << "";
+    QTest::newRow("unused id") << int(MODE_ABLETON) << 151 << "Unknown function (151)";
+    QTest::newRow("id of another mode") << int(MODE_LOGIC) << 146 << "Unknown function (146)";
+    QTest::newRow("id of a newer firmware") << int(MODE_MIDI) << 220 << "Unknown function (220)";
+    QTest::newRow("negative id") << int(MODE_LOGIC) << -1 << "Unknown function (-1)";
 }
 
 void TestKestalPadModel::functionNames()
@@ -106,8 +109,13 @@ void TestKestalPadModel::writeFunction_data()
     QTest::newRow("Protools short pause") << int(MODE_PROTOOLS) << 1 << "PAUSE" << 159 << "PAUSE";
     QTest::newRow("Logic double play") << int(MODE_LOGIC) << 2 << "PLAY" << 167 << "PLAY";
     QTest::newRow("Midi long next") << int(MODE_MIDI) << 3 << "NEXT MARKER" << 194 << "NEXT MARKER";
-    QTest::newRow("name unknown to the mode") << int(MODE_PROTOOLS) << 1 << "STOP" << -1 << "";
-    QTest::newRow("letter case matters") << int(MODE_ABLETON) << 3 << "pause" << -1 << "";
+    QTest::newRow("name unknown to the mode") << int(MODE_PROTOOLS) << 1 << "STOP" << -1 << "Unknown function (-1)";
+    QTest::newRow("letter case matters") << int(MODE_ABLETON) << 3 << "pause" << -1 << "Unknown function (-1)";
+    // What the cell shows for a function the mode does not know reads back as that function.
+    QTest::newRow("unknown function kept")
+        << int(MODE_ABLETON) << 2 << "Unknown function (151)" << 151 << "Unknown function (151)";
+    QTest::newRow("unknown function, not a number")
+        << int(MODE_ABLETON) << 2 << "Unknown function (x)" << -1 << "Unknown function (-1)";
 }
 
 void TestKestalPadModel::writeFunction()
@@ -175,8 +183,9 @@ void TestKestalPadModel::triggerNameAndColour()
     KestalPadModel model(pads, 0, 3, MODE_ABLETON);
 
     QCOMPARE(model.data(model.index(KestalPadModel::NameRow, 3)).toString(), QStringLiteral("P3"));
-    QCOMPARE(model.data(model.index(KestalPadModel::TriggerRow, 3)).toString(), QStringLiteral("64;1;100;11;1"));
-    QCOMPARE(model.data(model.index(KestalPadModel::ColorRow, 3)), QVariant(3));
+    QCOMPARE(model.data(model.index(KestalPadModel::TriggerRow, 3), Qt::EditRole).toString(),
+             QStringLiteral("64;1;100;11;1"));
+    QCOMPARE(model.data(model.index(KestalPadModel::ColorRow, 3), Qt::EditRole), QVariant(3));
     QCOMPARE(model.data(model.index(KestalPadModel::ColorRow, 3), Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
 
     QVERIFY(model.setData(model.index(KestalPadModel::TriggerRow, 3), QStringLiteral("10;16;5;9;1")));
@@ -186,6 +195,50 @@ void TestKestalPadModel::triggerNameAndColour()
     QCOMPARE(pads.at(3).name, QStringLiteral("LONGER NAME"));
     QVERIFY(model.setData(model.index(KestalPadModel::ColorRow, 3), 9, Qt::DisplayRole));
     QCOMPARE(pads.at(3).color, 9);
+}
+
+void TestKestalPadModel::shownAndStoredForms_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("trigger"); // stored text form, for the trigger row
+    QTest::addColumn<int>("color");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QVariant>("stored");
+
+    const auto triggerRow = int(KestalPadModel::TriggerRow);
+    const auto colorRow = int(KestalPadModel::ColorRow);
+    QTest::newRow("note") << triggerRow << "60;1;127;9;1" << 0 << "Note 60, channel 1" << QVariant("60;1;127;9;1");
+    QTest::newRow("control change") << triggerRow << "20;10;127;11;1" << 0 << "CC 20 = 127, channel 10"
+                                    << QVariant("20;10;127;11;1");
+    QTest::newRow("program change") << triggerRow << "5;3;0;12;1" << 0 << "Program 5, channel 3"
+                                    << QVariant("5;3;0;12;1");
+    QTest::newRow("inactive") << triggerRow << "60;1;127;9;0" << 0 << "off" << QVariant("60;1;127;9;0");
+    QTest::newRow("no message type") << triggerRow << "1;1;0;0;1" << 0 << "Unknown message (1;1;0;0;1)"
+                                     << QVariant("1;1;0;0;1");
+    QTest::newRow("blue") << colorRow << QString() << int(BLUE) << "BLUE" << QVariant(int(BLUE));
+    QTest::newRow("grey") << colorRow << QString() << int(GREY) << "GREY" << QVariant(int(GREY));
+    QTest::newRow("outside the colours") << colorRow << QString() << 12 << "Unknown colour (12)" << QVariant(12);
+}
+
+// The display role is what the screen shows; the edit role the stored form.
+void TestKestalPadModel::shownAndStoredForms()
+{
+    QFETCH(int, row);
+    QFETCH(QString, trigger);
+    QFETCH(int, color);
+    QFETCH(QString, shown);
+    QFETCH(QVariant, stored);
+    QList<pad> pads = numberedPads(4);
+    pads[1].midiInTrig = deserializeMidiStatusMessage(trigger);
+    pads[1].color = color;
+    KestalPadModel model(pads, 0, 3, MODE_ABLETON);
+    const QModelIndex cell = model.index(row, 1);
+
+    QCOMPARE(model.data(cell, Qt::DisplayRole).toString(), shown);
+    QCOMPARE(model.data(cell, Qt::EditRole), stored);
+    // Writing back the stored form changes nothing.
+    QVERIFY(model.setData(cell, stored, Qt::EditRole));
+    QCOMPARE(model.data(cell, Qt::DisplayRole).toString(), shown);
 }
 
 void TestKestalPadModel::rangeSelectsBank()

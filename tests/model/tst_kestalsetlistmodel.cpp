@@ -57,6 +57,10 @@ private slots:
     void swapRejectsInvalidRows_data();
     void swapRejectsInvalidRows();
     void ownerChangesListBeforeRepointing();
+    void editAtResetStartReachesShownSetlist_data();
+    void editAtResetStartReachesShownSetlist();
+    void insertionAndTypeChangeLimits_data();
+    void insertionAndTypeChangeLimits();
     void passesModelTester();
 };
 
@@ -133,7 +137,9 @@ void TestKestalSetlistModel::cellsAndFlags()
     QCOMPARE(model.data(model.index(1, 1)).toString(), QStringLiteral("T1"));
     QCOMPARE(model.data(model.index(1, 2)).toString(), QStringLiteral("101"));
     QCOMPARE(model.data(model.index(1, 3), Qt::EditRole).toString(), QStringLiteral("K1"));
-    QCOMPARE(model.data(model.index(1, 4)).toString(), QStringLiteral("61"));
+    // The length shows as minutes and seconds and is edited as seconds.
+    QCOMPARE(model.data(model.index(1, 4)).toString(), QStringLiteral("01:01"));
+    QCOMPARE(model.data(model.index(1, 4), Qt::EditRole).toString(), QStringLiteral("61"));
     QVERIFY(!model.data(model.index(1, 1), Qt::ToolTipRole).isValid());
     QVERIFY(!model.data(QModelIndex()).isValid());
     QVERIFY(model.flags(model.index(0, 0)).testFlag(Qt::ItemIsSelectable));
@@ -291,7 +297,7 @@ void TestKestalSetlistModel::setData()
     QCOMPARE(changed.count(), accepted ? 1 : 0);
     if (accepted) {
         QCOMPARE(changed.at(0).at(0).value<QModelIndex>(), cell);
-        QCOMPARE(model.data(cell).toString(), shown.toString());
+        QCOMPARE(model.data(cell, Qt::EditRole).toString(), shown.toString());
     } else if (shown.isValid()) {
         QCOMPARE(model.data(cell), shown);
     }
@@ -317,6 +323,63 @@ void TestKestalSetlistModel::swapTrackListRows()
     QCOMPARE(changed.at(changed.count() - 2).at(1).value<QModelIndex>(), model.index(0, 4));
     QCOMPARE(changed.last().at(0).value<QModelIndex>(), model.index(1, 0));
     QCOMPARE(changed.last().at(1).value<QModelIndex>(), model.index(1, 4));
+}
+
+void TestKestalSetlistModel::editAtResetStartReachesShownSetlist_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("another setlist selected") << "select";
+    QTest::newRow("track added above") << "add";
+    QTest::newRow("track removed below") << "remove";
+}
+
+// A view commits its open editor when a reset begins: the edit must still
+// reach the setlist and row that were shown when it was typed.
+void TestKestalSetlistModel::editAtResetStartReachesShownSetlist()
+{
+    QFETCH(QString, change);
+    QList<setlist> setlists = {makeSetlist(0, 3), makeSetlist(0, 3)};
+    KestalSetlistModel model(setlists, 0);
+    connect(&model, &QAbstractItemModel::modelAboutToBeReset, &model,
+            [&model] { model.setData(model.index(1, 1), QStringLiteral("TYPED")); });
+
+    if (change == QLatin1String("select"))
+        model.setIndex(1);
+    else if (change == QLatin1String("add"))
+        model.onAddTrack(-1);
+    else
+        model.onRemoveTrack(2);
+
+    const int typedRow = change == QLatin1String("add") ? 2 : 1;
+    QCOMPARE(setlists.at(0).tracks.at(typedRow).name, QStringLiteral("TYPED"));
+    QCOMPARE(trackNames(setlists.at(1)), QStringList({"T0", "T1", "T2"}));
+}
+
+void TestKestalSetlistModel::insertionAndTypeChangeLimits_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("fits");
+    QTest::addColumn<int>("newType");
+    QTest::addColumn<int>("cut");
+    QTest::newRow("room left") << 0 << 119 << true << 3 << 0;
+    QTest::newRow("full track list") << 0 << 120 << false << 4 << 0;
+    QTest::newRow("full Logic list") << 2 << 20 << false << 2 << 0;
+    QTest::newRow("Logic with room") << 2 << 19 << true << 2 << 0;
+    QTest::newRow("full list becomes Logic") << 1 << 120 << false << 2 << 100;
+    QTest::newRow("short list becomes Logic") << 0 << 12 << true << 2 << 0;
+    QTest::newRow("21 entries become Logic") << 4 << 21 << true << 2 << 1;
+}
+
+void TestKestalSetlistModel::insertionAndTypeChangeLimits()
+{
+    QFETCH(int, type);
+    QFETCH(int, count);
+    QFETCH(bool, fits);
+    QFETCH(int, newType);
+    QFETCH(int, cut);
+    QCOMPARE(insertionFits(type, count), fits);
+    QCOMPARE(tracksCutByType(newType, count), cut);
 }
 
 void TestKestalSetlistModel::swapMarkerRowsKeepsNumbers()

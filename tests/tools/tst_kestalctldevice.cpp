@@ -6,7 +6,9 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -49,9 +51,28 @@ private slots:
     void identity();
     void silentUnitEndsWithAMessage();
     void unplugDuringRestoreEndsWithAMessage();
+    void secondProgramIsTold();
+    void lostAnswerIsAskedAgain();
 
 private:
     QString path(const QString& name) const { return folder.filePath(name); }
+    // A backup started in the background, once it is reading pads.
+    bool startBackup(QProcess& backup, const QString& file, QByteArray& progress) const
+    {
+        backup.setWorkingDirectory(folder.path());
+        backup.setProcessEnvironment(KestalctlRun::testEnvironment());
+        backup.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kestalctl"), {"backup", file});
+        if (!backup.waitForStarted())
+            return false;
+        QElapsedTimer clock;
+        clock.start();
+        while (!(progress += backup.readAllStandardError()).contains("Reading pads")) {
+            if (clock.hasExpired(30000) || backup.state() == QProcess::NotRunning)
+                return false;
+            backup.waitForReadyRead(100);
+        }
+        return true;
+    }
     KestalctlRun kestalctl(const QStringList& arguments, int timeoutMs = LongRunTimeoutMs) const
     {
         return KestalctlRun::start(arguments, folder.path(), timeoutMs);
@@ -197,9 +218,9 @@ void TestKestalctlDevice::backupThenRestoreLosesNothing()
     QCOMPARE(setlists.size(), 10);
     for (const setlist& list : std::as_const(setlists))
         QCOMPARE(list.tracks.size(), 120);
-    QCOMPARE(setlists.at(9).tracks.at(119).name, QStringLiteral("Song 10-120"));
+    QCOMPARE(setlists.at(9).tracks.at(119).name, QStringLiteral("Stand By 5"));
     QCOMPARE(pads.size(), 80);
-    QCOMPARE(pads.at(79).name, QStringLiteral("Pad 80"));
+    QCOMPARE(pads.at(79).name, QStringLiteral("END"));
     QCOMPARE(config.brightness, 80u);
 
     SimulatorProcess spare;
@@ -262,6 +283,23 @@ void TestKestalctlDevice::restoreReportsWhatTheUnitChanged()
     QVERIFY2(run.err.contains("setlist 1 track 1 name: sent \"Café\" read back \"Cafe\""), qPrintable(run.describe()));
     QVERIFY2(run.err.contains("1 difference(s)"), qPrintable(run.describe()));
     QVERIFY(run.out.isEmpty());
+
+    // The unit against the file, and against the backup the restore made.
+    const KestalctlRun file = kestalctl({"diff", "unit", "accents.kcf"});
+    QVERIFY2(file.exitCode == 1, qPrintable(file.describe()));
+    QVERIFY2(file.out.startsWith("setlist 1 track 1 name: \"Cafe\" in A, \"Café\" in B\n"),
+             qPrintable(file.describe()));
+    QVERIFY2(file.err.contains("The pads are not compared: only the Kestal"), qPrintable(file.describe()));
+
+    const KestalctlRun backup = kestalctl({"diff", "backup:1", "unit", "--format", "json"});
+    QVERIFY2(backup.exitCode == 1, qPrintable(backup.describe()));
+    const QJsonArray differences = QJsonDocument::fromJson(backup.out.toUtf8()).object().value("differences").toArray();
+    QVERIFY2(differences.size() == 1, qPrintable(backup.describe()));
+    QCOMPARE(differences.first().toObject().value("kind").toString(), QStringLiteral("added"));
+    QCOMPARE(differences.first().toObject().value("b").toString(), QStringLiteral("\"Accents\""));
+
+    const KestalctlRun same = kestalctl({"diff", "unit", "unit"});
+    QVERIFY2(same.exitCode == 0, qPrintable(same.describe()));
 }
 
 void TestKestalctlDevice::identity_data()
@@ -332,6 +370,55 @@ void TestKestalctlDevice::unplugDuringRestoreEndsWithAMessage()
     QVERIFY2(err.contains("The Kestal was disconnected during the operation."), qPrintable(err));
     QVERIFY2(err.contains("Writing the setlists did not complete: the Kestal may hold only part of it."),
              qPrintable(err));
+}
+
+// While one program talks to the unit, a second one is told who, and leaves
+// the unit alone: the first one's copy is whole.
+void TestKestalctlDevice::secondProgramIsTold()
+{
+    SimulatorProcess unit;
+    QVERIFY(unit.start({"--spare", "--demo"}));
+    // Slow enough that the first backup still runs when the second starts:
+    // 180 button records take 9 s.
+    unit.command(QStringLiteral("delay 50"));
+    QProcess first;
+    QByteArray progress;
+    QVERIFY2(startBackup(first, "first-of-two.kcf", progress), progress.constData());
+    const KestalctlRun second = kestalctl({"backup", "second-of-two.kcf"}, 30000);
+    QVERIFY2(second.exitCode == 1, qPrintable(second.describe()));
+    QVERIFY2(second.err.contains(
+                 QStringLiteral("Another program (PID %1, kestalctl) is using the Kestal").arg(first.processId())),
+             qPrintable(second.describe()));
+    QVERIFY(!QFile::exists(path("second-of-two.kcf")));
+    QVERIFY(first.waitForFinished(LongRunTimeoutMs));
+    QVERIFY2(first.exitCode() == 0, (progress + first.readAllStandardError()).constData());
+    QVERIFY(first.readAllStandardOutput().contains("80 pads, 10 setlists with 1200 tracks"));
+}
+
+// One answer never comes: the request is made again and the backup completes
+// on its own, whole.
+void TestKestalctlDevice::lostAnswerIsAskedAgain()
+{
+    SimulatorProcess unit;
+    QVERIFY(unit.start({"--spare", "--demo"}));
+    QProcess backup;
+    QByteArray progress;
+    unit.command(QStringLiteral("delay 20"));
+    QVERIFY2(startBackup(backup, "lost-answer.kcf", progress), progress.constData());
+    unit.command(QStringLiteral("fail-echo"));
+    unit.command(QStringLiteral("delay 0"));
+    QVERIFY(backup.waitForFinished(LongRunTimeoutMs));
+    const QString err = QString::fromLocal8Bit(progress + backup.readAllStandardError());
+    QVERIFY2(backup.exitCode() == 0, qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("Retrying the pads…")), qPrintable(err));
+    QList<setlist> setlists;
+    QList<pad> pads;
+    QVERIFY(FileManager().importSetlistInJSON(path("lost-answer.kcf"), setlists));
+    QVERIFY(FileManager().importPadsInJSON(path("lost-answer.kcf"), pads));
+    QCOMPARE(pads.size(), 80);
+    QCOMPARE(setlists.size(), 10);
+    for (const setlist& list : std::as_const(setlists))
+        QCOMPARE(list.tracks.size(), 120);
 }
 
 QTEST_GUILESS_MAIN(TestKestalctlDevice)

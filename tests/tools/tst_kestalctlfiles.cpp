@@ -325,10 +325,14 @@ void TestKestalctlFiles::restoreRefusesFileBeforeTouchingTheUnit_data()
     QVERIFY(files.writeDataFile(path("dim.kcf"), files.formatSetlistToJSON({list}), {}, negativeBrightness));
     writeFile(QStringLiteral("array.kcf"), QByteArrayLiteral("[]"));
     writeFile(QStringLiteral("empty.kcf"), QByteArrayLiteral("{}"));
+    writeFile(QStringLiteral("cut.kcf"), QByteArrayLiteral(R"({"setlists": {"setlists": [{"name": "A", "ty)"));
 
     QTest::newRow("missing file") << "absent.kcf" << QStringList() << "Cannot read absent.kcf";
     QTest::newRow("not an object") << "array.kcf" << QStringList()
                                    << "array.kcf: File does not contain setlists, pads or config";
+    QTest::newRow("cut short") << "cut.kcf" << QStringList()
+                               << "cut.kcf: File does not contain setlists, pads "
+                                  "or config. It is damaged, or not a Kestal data file.";
     QTest::newRow("no section") << "empty.kcf" << QStringList()
                                 << "empty.kcf: File does not contain setlists, pads or config";
     QTest::newRow("pads asked, none there") << "setlists-only.kcf" << QStringList {"--pads"}

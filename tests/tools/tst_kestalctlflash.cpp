@@ -20,14 +20,14 @@ constexpr int NewVersion = 553;
 // flash the watchdog gave up.
 constexpr int WatchdogMs = 3000;
 
-// A single-image container of NewVersion whose image carries the version the
+// A single-image container of the version whose image carries the version the
 // unit reports once it runs it.
-bool makeContainer(const QString& folder, const QString& path, int imageVersion)
+bool makeContainer(const QString& folder, const QString& path, int imageVersion, int version = NewVersion)
 {
     const QByteArray image = QByteArray(5000, '\x5a') + "FOLVARFW:" + QByteArray::number(imageVersion);
     const QString binary = folder + QStringLiteral("/binary.bin");
     const QString manifest = folder + QStringLiteral("/manifest.json");
-    const QJsonObject fields {{QStringLiteral("version"), NewVersion},
+    const QJsonObject fields {{QStringLiteral("version"), version},
                               {QStringLiteral("crc"), static_cast<qint64>(calculateCRC32(image))}};
     return writeFile(binary, image) && writeFile(manifest, QJsonDocument(fields).toJson())
         && FileManager().mergeFiles(binary, manifest, path);
@@ -42,6 +42,8 @@ private slots:
     void init();
     void flash_data();
     void flash();
+    void restoresWhatTheUpdateReset_data();
+    void restoresWhatTheUpdateReset();
     void otherCommandsOnUnitInDfuMode_data();
     void otherCommandsOnUnitInDfuMode();
 };
@@ -61,8 +63,9 @@ void TestKestalctlFlash::flash_data()
     QTest::addColumn<QString>("result");
 
     const QStringList spare {"--spare", "--firmware", "552"};
+    const QString updated = QStringLiteral("Kestal updated: firmware 553.\nThe Kestal matches the backup");
     QTest::newRow("spare unit updated") << spare << QString() << NewVersion << 0
-                                        << QStringList {"5012/5012 bytes (100%)"} << "Kestal updated: firmware 553.";
+                                        << QStringList {"5012/5012 bytes (100%)"} << updated;
     QTest::newRow("master unit refused")
         << QStringList {"--master"} << QString() << NewVersion << 1
         << QStringList {"kestalctl: No Kestal is connected. Connect it over USB-B and try again."} << QString();
@@ -84,8 +87,7 @@ void TestKestalctlFlash::flash_data()
                                      .arg(WatchdogMs / 1000);
     QTest::newRow("watchdog abort, then the flash completes")
         << spare << QStringLiteral("stall_ms=%1").arg(WatchdogMs * 3 / 2) << NewVersion << 0
-        << QStringList {stillWriting, "The programmer finished after all: firmware update succeeded"}
-        << "Kestal updated: firmware 553.";
+        << QStringList {stillWriting, "The programmer finished after all: firmware update succeeded"} << updated;
     QTest::newRow("watchdog abort, programmer still busy")
         << spare << QStringLiteral("stall_ms=%1").arg(WatchdogMs * 4) << NewVersion << 1
         << QStringList {stillWriting, "The Kestal may still be in DFU mode: run \"kestalctl flash "} << QString();
@@ -129,6 +131,83 @@ void TestKestalctlFlash::flash()
     QCOMPARE(run.out.trimmed(), result);
     if (exitCode == 0)
         QVERIFY(simulator.state().contains(QStringLiteral("fw %1 ").arg(NewVersion)));
+}
+
+void TestKestalctlFlash::restoresWhatTheUpdateReset_data()
+{
+    QTest::addColumn<QStringList>("unit"); // kestal-sim's options; SEED: a small unit's data file
+    QTest::addColumn<int>("version");      // of the container
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("result"); // the lines of standard output begin so
+    QTest::addColumn<QString>("message");    // on standard error
+    QTest::addColumn<QString>("unitHolds");  // in the unit's state line afterwards
+
+    QTest::newRow("demo unit across 6.0.0: erased, then restored")
+        << QStringList {"--spare", "--demo", "--firmware", "553"} << 600 << QStringList()
+        << QStringList {"Kestal updated: firmware 600.", "Restored the Kestal's data from ",
+                        "The Kestal matches the backup"}
+        << "Restoring the Kestal's pads, setlists and configuration from "
+        << "setlists 10 tracks 1200";
+    QTest::newRow("across 6.0.0 with --no-restore: left erased")
+        << QStringList {"--spare", "--seed", "SEED", "--firmware", "553"} << 600 << QStringList {"--no-restore"}
+        << QStringList {"Kestal updated: firmware 600."}
+        << "The Kestal's pads, setlists and configuration stay as the update left them"
+        << "setlists 0 tracks 0";
+    QTest::newRow("plain update: nothing to restore")
+        << QStringList {"--spare", "--seed", "SEED", "--firmware", "552"} << 553 << QStringList()
+        << QStringList {"Kestal updated: firmware 553.", "The Kestal matches the backup"}
+        << "Reading the Kestal to compare it with the backup"
+        << "setlists 1 tracks 3";
+}
+
+// After the flash the unit is read whole and compared with the backup made
+// before it; what the update reset is written back unless told otherwise,
+// and then the unit gives the same backup as before.
+void TestKestalctlFlash::restoresWhatTheUpdateReset()
+{
+    QFETCH(QStringList, unit);
+    QFETCH(int, version);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, result);
+    QFETCH(QString, message);
+    QFETCH(QString, unitHolds);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString stateFolder = folder.filePath(QStringLiteral("dfu"));
+    QVERIFY(QDir().mkpath(stateFolder));
+    qputenv("FOLVAR_DFU_SIM_DIR", stateFolder.toLocal8Bit());
+    const QString container = folder.filePath(QStringLiteral("update.kbf"));
+    QVERIFY(makeContainer(folder.path(), container, version, version));
+    const QString seed = folder.filePath(QStringLiteral("seed.kcf"));
+    QVERIFY(writeSmallUnitSeed(seed));
+    unit.replaceInStrings(QStringLiteral("SEED"), seed);
+
+    SimulatorProcess simulator;
+    QVERIFY(simulator.start(unit));
+    const KestalctlRun run = KestalctlRun::start(QStringList {QStringLiteral("flash"), container} + options);
+
+    QVERIFY2(run.exitCode == 0, qPrintable(run.describe()));
+    const QStringList lines = run.out.trimmed().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), result.size());
+    for (qsizetype index = 0; index < lines.size(); ++index)
+        QVERIFY2(lines.at(index).startsWith(result.at(index)), qPrintable(run.describe()));
+    QVERIFY2(run.err.contains(message), qPrintable(run.describe()));
+    QVERIFY2(simulator.state().contains(unitHolds), qPrintable(simulator.lastLine()));
+    const QString restoredFrom = QStringLiteral("Restored the Kestal's data from ");
+    if (!lines.value(1).startsWith(restoredFrom))
+        return;
+
+    const QString before = lines.at(1).mid(restoredFrom.size());
+    const QString after = folder.filePath(QStringLiteral("after.kcf"));
+    const KestalctlRun backup = KestalctlRun::start({QStringLiteral("backup"), after});
+    QVERIFY2(backup.exitCode == 0, qPrintable(backup.describe()));
+    const QJsonObject saved = readJsonFile(before);
+    const QJsonObject now = readJsonFile(after);
+    for (const char* section : {"config", "pads", "setlists"}) {
+        QVERIFY2(saved.contains(QLatin1String(section)), section);
+        QVERIFY2(now.value(QLatin1String(section)) == saved.value(QLatin1String(section)), section);
+    }
 }
 
 void TestKestalctlFlash::otherCommandsOnUnitInDfuMode_data()

@@ -1,3 +1,4 @@
+#include "accessibleitemtable.h"
 #include "colortable.h"
 #include "comboboxcolordelegate.h"
 #include "dialogrunner.h"
@@ -5,7 +6,9 @@
 #include "kestalpaddelegate.h"
 #include "kestalpadmodel.h"
 #include "midinotedialog.h"
+#include "midistatustext.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
@@ -15,6 +18,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStringListModel>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -63,6 +67,28 @@ struct PadFixture {
     QWidget parent;
 };
 
+// Chooses an entry as the user does: only a choice activates it.
+void choose(QComboBox* combo, const QString& text)
+{
+    const int entry = combo->findText(text);
+    QVERIFY(entry >= 0);
+    combo->setCurrentIndex(entry);
+    emit combo->activated(entry);
+}
+
+QString padState(const pad& shown)
+{
+    QStringList parts {shown.name,
+                       QString::number(shown.short_fct),
+                       QString::number(shown.double_fct),
+                       QString::number(shown.long_fct),
+                       serializeMidiStatusMessage(shown.midiInTrig),
+                       QString::number(shown.color)};
+    for (const midiStatusMessage& message : shown.midiInNote)
+        parts << serializeMidiStatusMessage(message);
+    return parts.join(QLatin1Char('|'));
+}
+
 QColor pixel(const QImage& image, int x, int y)
 {
     return image.pixelColor(x, y);
@@ -82,6 +108,12 @@ private slots:
     void functionEditorSelection();
     void functionIsWritten_data();
     void functionIsWritten();
+    void passingThroughKeepsCell_data();
+    void passingThroughKeepsCell();
+    void typedNameSurvivesBankChange_data();
+    void typedNameSurvivesBankChange();
+    void cellsReadAsShown_data();
+    void cellsReadAsShown();
     void triggerDialog_data();
     void triggerDialog();
     void nameEditorLimits();
@@ -143,7 +175,7 @@ void TestPadEditing::functionEditorSelection_data()
     QTest::newRow("ableton pause") << int(MODE_ABLETON) << 146 << "PAUSE";
     QTest::newRow("protools select marker") << int(MODE_PROTOOLS) << 157 << "SELECT MARKER";
     QTest::newRow("custom midi") << int(MODE_LOGIC) << CustomMidiFunctionId << CustomMidiFunctionName;
-    QTest::newRow("unknown id") << int(MODE_REAPER) << 146 << QString();
+    QTest::newRow("id of another mode") << int(MODE_REAPER) << 146 << "Unknown function (146)";
 }
 
 void TestPadEditing::functionEditorSelection()
@@ -170,8 +202,8 @@ void TestPadEditing::functionIsWritten_data()
     QTest::newRow("plain function") << "PAUSE" << -1 << 146 << "PAUSE";
     QTest::newRow("custom midi accepted") << CustomMidiFunctionName << int(QDialog::Accepted) << CustomMidiFunctionId
                                           << CustomMidiFunctionName + QStringLiteral("(60;1;100;11;1)");
-    QTest::newRow("custom midi cancelled")
-        << CustomMidiFunctionName << int(QDialog::Rejected) << NoneFunctionId << "NONE";
+    QTest::newRow("custom midi cancelled keeps the function")
+        << CustomMidiFunctionName << int(QDialog::Rejected) << 147 << "STOP";
 }
 
 void TestPadEditing::functionIsWritten()
@@ -193,10 +225,13 @@ void TestPadEditing::functionIsWritten()
     fixture.pads[1].double_fct = 147;
     const QModelIndex index = fixture.model.index(KestalPadModel::DoubleFunctionRow, 1);
     auto* combo = qobject_cast<QComboBox*>(fixture.delegate.createEditor(&fixture.parent, {}, index));
-    combo->setCurrentText(chosen);
+    fixture.delegate.setEditorData(combo, index);
+    choose(combo, chosen);
     fixture.delegate.setModelData(combo, &fixture.model, index);
 
     QCOMPARE(answer.runs, dialogResult == -1 ? 0 : 1);
+    if (dialogResult == QDialog::Rejected)
+        QCOMPARE(combo->currentText(), QStringLiteral("STOP"));
     QVERIFY(!answer.hadActiveBox);
     QCOMPARE(fixture.pads[1].double_fct, storedId);
     QCOMPARE(fixture.model.data(index).toString(), shown);
@@ -206,6 +241,130 @@ void TestPadEditing::functionIsWritten()
         QCOMPARE(message.cc, 11);
         QCOMPARE(message.active, 1);
     }
+}
+
+void TestPadEditing::passingThroughKeepsCell_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("value"); // function id or colour
+    QTest::addColumn<QString>("shownEntry");
+
+    const auto shortRow = int(KestalPadModel::ShortFunctionRow);
+    const auto colorRow = int(KestalPadModel::ColorRow);
+    QTest::newRow("unused id") << int(MODE_ABLETON) << shortRow << 151 << "Unknown function (151)";
+    QTest::newRow("another mode's id") << int(MODE_PROTOOLS) << shortRow << 146 << "Unknown function (146)";
+    QTest::newRow("a newer firmware's function") << int(MODE_MIDI) << shortRow << 230 << "Unknown function (230)";
+    QTest::newRow("custom midi") << int(MODE_LOGIC) << shortRow << CustomMidiFunctionId << CustomMidiFunctionName;
+    QTest::newRow("plain function") << int(MODE_REAPER) << shortRow << 177 << "PAUSE";
+    QTest::newRow("grey") << int(MODE_ABLETON) << colorRow << int(GREY) << "GREY";
+    QTest::newRow("outside the colours") << int(MODE_ABLETON) << colorRow << 12 << "Unknown colour (12)";
+    QTest::newRow("blue") << int(MODE_ABLETON) << colorRow << int(BLUE) << "BLUE";
+}
+
+// Opening an editor and leaving it without a choice writes nothing, and the
+// editor shows what the pad holds even when it does not offer it.
+void TestPadEditing::passingThroughKeepsCell()
+{
+    QFETCH(int, mode);
+    QFETCH(int, row);
+    QFETCH(int, value);
+    QFETCH(QString, shownEntry);
+
+    DialogAnswer answer;
+    answerMidiDialogs(answer);
+    PadFixture fixture(static_cast<KESTAL_MODE>(mode));
+    if (row == KestalPadModel::ColorRow)
+        fixture.pads[2].color = value;
+    else
+        fixture.pads[2].short_fct = value;
+    fixture.pads[2].midiInNote[0] = midiStatusMessage {60, 0, 100, 11, 1};
+    const QString before = padState(fixture.pads.at(2));
+    QSignalSpy changed(&fixture.model, &QAbstractItemModel::dataChanged);
+
+    const QModelIndex index = fixture.model.index(row, 2);
+    auto* combo = qobject_cast<QComboBox*>(fixture.delegate.createEditor(&fixture.parent, {}, index));
+    QVERIFY(combo);
+    fixture.delegate.setEditorData(combo, index);
+    QCOMPARE(combo->currentText(), shownEntry);
+    fixture.delegate.setModelData(combo, &fixture.model, index);
+
+    QCOMPARE(padState(fixture.pads.at(2)), before);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(answer.runs, 0);
+}
+
+void TestPadEditing::typedNameSurvivesBankChange_data()
+{
+    QTest::addColumn<int>("first"); // the bank shown next
+    QTest::addColumn<int>("mode");
+
+    QTest::newRow("another bank") << 4 << int(MODE_ABLETON);
+    QTest::newRow("another mode") << 16 << int(MODE_PROTOOLS);
+}
+
+// Another bank or mode tab resets the model while the name editor is open:
+// what was typed goes into the pad it was typed for.
+void TestPadEditing::typedNameSurvivesBankChange()
+{
+    QFETCH(int, first);
+    QFETCH(int, mode);
+
+    QList<pad> pads;
+    for (int i = 0; i < 20; ++i)
+        pads << makeDefaultPad(QStringLiteral("P%1").arg(i), GREEN);
+    KestalPadModel model(pads, 0, 4, MODE_ABLETON);
+    KestalPadDelegate delegate;
+    QTableView view;
+    view.setModel(&model);
+    view.setItemDelegate(&delegate);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    const QModelIndex cell = model.index(KestalPadModel::NameRow, 1);
+    view.setCurrentIndex(cell);
+    view.edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(view.indexWidget(cell));
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("INTRO"));
+
+    model.setRange(first, first + 4);
+    model.mode = static_cast<KESTAL_MODE>(mode);
+
+    QCOMPARE(pads.at(1).name, QStringLiteral("INTRO"));
+    QCOMPARE(pads.at(first + 1).name, QStringLiteral("P%1").arg(first + 1));
+}
+
+void TestPadEditing::cellsReadAsShown_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("colour by name") << int(KestalPadModel::ColorRow) << "GREEN";
+    QTest::newRow("trigger in words") << int(KestalPadModel::TriggerRow) << "CC 20 = 127, channel 10";
+    QTest::newRow("inactive trigger") << int(KestalPadModel::TriggerRow) << "off";
+}
+
+// What a screen reader reads in a pad cell is what the screen shows.
+void TestPadEditing::cellsReadAsShown()
+{
+    QFETCH(int, row);
+    QFETCH(QString, shown);
+
+    AccessibleItemTable::install();
+    PadFixture fixture;
+    fixture.pads[1].midiInTrig = midiStatusMessage {20, 9, 127, 11, 1};
+    QTableView view;
+    view.setModel(&fixture.model);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&view);
+    QVERIFY(table && table->tableInterface());
+    const int column = shown == QLatin1String("off") ? 0 : 1;
+    QAccessibleInterface* cell = table->tableInterface()->cellAt(row, column);
+    QVERIFY(cell);
+    QCOMPARE(cell->text(QAccessible::Name), shown);
 }
 
 void TestPadEditing::triggerDialog_data()
@@ -247,7 +406,7 @@ void TestPadEditing::triggerDialog()
 
     QCOMPARE(answer.runs, 1);
     QVERIFY(answer.hadActiveBox);
-    QCOMPARE(fixture.model.data(index).toString(), stored);
+    QCOMPARE(fixture.model.data(index, Qt::EditRole).toString(), stored);
 }
 
 void TestPadEditing::nameEditorLimits()
@@ -280,7 +439,7 @@ void TestPadEditing::colourEditor()
 
     fixture.delegate.setEditorData(combo, index);
     QCOMPARE(combo->currentIndex(), int(MAGENTA));
-    combo->setCurrentIndex(ORANGE);
+    choose(combo, QStringLiteral("ORANGE"));
     fixture.delegate.setModelData(combo, &fixture.model, index);
     QCOMPARE(fixture.pads[3].color, int(ORANGE));
 }

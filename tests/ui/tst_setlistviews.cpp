@@ -1,17 +1,23 @@
+#include "dialogrunner.h"
 #include "hoverbuttontableview.h"
 #include "kestalsetlistdelegate.h"
 #include "kestalsetlistmodel.h"
 #include "tabwidget.h"
 #include "testdata.h"
+#include "tracktextvalidator.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -37,17 +43,49 @@ void moveMouseTo(HoverButtonTableView& view, QPoint position)
     QCoreApplication::sendEvent(view.viewport(), &move);
 }
 
+// A table showing the fixture's setlist, with the editor of a cell open.
+struct OpenEditor {
+    OpenEditor(SetlistFixture& fixture, const QModelIndex& cell)
+    {
+        view.setModel(&fixture.model);
+        view.setItemDelegate(&fixture.delegate);
+        view.show();
+        view.activateWindow();
+        if (!QTest::qWaitForWindowActive(&view))
+            return;
+        view.setFocus();
+        view.setCurrentIndex(cell);
+        view.edit(cell);
+        editor = qobject_cast<QLineEdit*>(view.indexWidget(cell));
+    }
+
+    HoverButtonTableView view;
+    QLineEdit* editor = nullptr;
+};
+
 } // namespace
 
 class TestSetlistViews : public QObject {
     Q_OBJECT
 
 private slots:
+    void init();
+
     void editorPerColumn_data();
     void editorPerColumn();
     void typedInputIsStored_data();
     void typedInputIsStored();
     void emptiedNameKeepsStoredText();
+    void passingThroughKeepsCell_data();
+    void passingThroughKeepsCell();
+    void typedTextSurvivesModelChange_data();
+    void typedTextSurvivesModelChange();
+    void namesWithRefusedCharacters_data();
+    void namesWithRefusedCharacters();
+    void refusedCharacterIsExplained();
+    void accessibleCells_data();
+    void accessibleCells();
+    void addTrackIsAccessible();
     void lengthShowsMinutesAndSeconds_data();
     void lengthShowsMinutesAndSeconds();
 
@@ -65,6 +103,15 @@ private slots:
     void tabAsksForEdit_data();
     void tabAsksForEdit();
 };
+
+// No dialog may wait for an answer that never comes.
+void TestSetlistViews::init()
+{
+    DialogRunner::setRunner([](QDialog& dialog) {
+        qWarning("Unexpected dialog: %s", qPrintable(dialog.windowTitle()));
+        return int(QDialog::Rejected);
+    });
+}
 
 void TestSetlistViews::editorPerColumn_data()
 {
@@ -167,6 +214,227 @@ void TestSetlistViews::emptiedNameKeepsStoredText()
     static_cast<QLineEdit*>(editor)->clear();
     fixture.delegate.setModelData(editor, &fixture.model, index);
     QCOMPARE(fixture.model.data(index).toString(), QStringLiteral("SONG 1"));
+}
+
+void TestSetlistViews::passingThroughKeepsCell_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("bpm 0") << 2 << "0";
+    QTest::newRow("bpm empty") << 2 << "";
+    QTest::newRow("bpm 300") << 2 << "300";
+    QTest::newRow("length of 100 minutes") << 4 << "6000";
+    QTest::newRow("length empty") << 4 << "";
+    QTest::newRow("name with a refused character") << 1 << "INTRO - LIVE";
+    QTest::newRow("name in small letters") << 1 << "Intro";
+    QTest::newRow("key with a refused character") << 3 << "C-";
+}
+
+// Opening an editor and leaving it unchanged writes nothing, also where the
+// editor cannot show the stored value.
+void TestSetlistViews::passingThroughKeepsCell()
+{
+    QFETCH(int, column);
+    QFETCH(QString, stored);
+
+    SetlistFixture fixture(0);
+    const QModelIndex index = fixture.model.index(0, column);
+    fixture.model.setData(index, stored);
+    QSignalSpy changed(&fixture.model, &QAbstractItemModel::dataChanged);
+    QWidget* editor = fixture.delegate.createEditor(&fixture.parent, {}, index);
+    QVERIFY(editor);
+    fixture.delegate.setEditorData(editor, index);
+    fixture.delegate.setModelData(editor, &fixture.model, index);
+
+    QCOMPARE(fixture.model.data(index, Qt::EditRole).toString(), stored);
+    QCOMPARE(changed.count(), 0);
+    if (column == 4 && !stored.isEmpty())
+        QCOMPARE(static_cast<QLineEdit*>(editor)->text(), QStringLiteral("100:00"));
+}
+
+void TestSetlistViews::typedTextSurvivesModelChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("typedRow"); // where the typed name is afterwards
+
+    QTest::newRow("another setlist tab") << "tab" << 1;
+    QTest::newRow("track added above") << "add" << 2;
+    QTest::newRow("track removed below") << "remove" << 1;
+    QTest::newRow("the other copy shown") << "copy" << 1;
+}
+
+// A tab click takes no focus, so the open editor sees no focus change: the
+// model's reset must not throw the typed text away.
+void TestSetlistViews::typedTextSurvivesModelChange()
+{
+    QFETCH(QString, change);
+    QFETCH(int, typedRow);
+
+    SetlistFixture fixture(0, 3);
+    fixture.setlists.append(makeSetlist(0, 3, QStringLiteral("SECOND"), QStringLiteral("OTHER %1"), 1));
+    OpenEditor open(fixture, fixture.model.index(1, 1));
+    QVERIFY(open.editor);
+    open.editor->selectAll();
+    QTest::keyClicks(open.editor, QStringLiteral("new name"));
+
+    QList<setlist> otherCopy = fixture.setlists;
+    KestalSetlistModel otherModel(otherCopy, 0);
+    if (change == QLatin1String("tab"))
+        fixture.model.setIndex(1);
+    else if (change == QLatin1String("add"))
+        fixture.model.onAddTrack(-1);
+    else if (change == QLatin1String("remove"))
+        fixture.model.onRemoveTrack(2);
+    else
+        open.view.setModel(&otherModel);
+
+    QCOMPARE(fixture.setlists.at(0).tracks.at(typedRow).name, QStringLiteral("NEW NAME"));
+    QCOMPARE(fixture.setlists.at(1).tracks.at(1).name, QStringLiteral("OTHER 2"));
+    QCOMPARE(otherCopy.at(0).tracks.at(1).name, QStringLiteral("SONG 2"));
+}
+
+void TestSetlistViews::namesWithRefusedCharacters_data()
+{
+    QTest::addColumn<int>("endKey"); // 0: the cell loses the editor another way
+    QTest::addColumn<int>("answer"); // to the question, -1 when none is expected
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("Enter, replaced") << int(Qt::Key_Return) << int(QMessageBox::Yes) << "SONG 1 LIVE";
+    QTest::newRow("Enter, kept") << int(Qt::Key_Return) << int(QMessageBox::No) << "SONG-1 LIVE";
+    QTest::newRow("Tab, replaced") << int(Qt::Key_Tab) << int(QMessageBox::Yes) << "SONG 1 LIVE";
+    QTest::newRow("left by a click elsewhere") << 0 << -1 << "SONG-1 LIVE";
+}
+
+// A name from a file or the unit with a character the editor refuses can
+// still be edited; the character is replaced only when the user agrees.
+void TestSetlistViews::namesWithRefusedCharacters()
+{
+    QFETCH(int, endKey);
+    QFETCH(int, answer);
+    QFETCH(QString, stored);
+
+    QStringList questions;
+    DialogRunner::setRunner([&questions, answer](QDialog& dialog) {
+        questions << static_cast<QMessageBox&>(dialog).text();
+        return answer;
+    });
+    SetlistFixture fixture(0);
+    fixture.setlists[0].tracks[0].name = QStringLiteral("Song-1");
+    OpenEditor open(fixture, fixture.model.index(0, 1));
+    QVERIFY(open.editor);
+    QCOMPARE(open.editor->text(), QStringLiteral("SONG-1")); // capitals at once
+    open.editor->end(false);
+    QTest::keyClicks(open.editor, QStringLiteral(" live"));
+    QCOMPARE(open.editor->text(), QStringLiteral("SONG-1 LIVE"));
+
+    if (endKey != 0)
+        QTest::keyClick(open.editor, static_cast<Qt::Key>(endKey));
+    else
+        fixture.model.setIndex(0); // the view drops its editor
+    QCoreApplication::processEvents();
+
+    QCOMPARE(fixture.setlists.at(0).tracks.at(0).name, stored);
+    QCOMPARE(questions.size(), answer == -1 ? 0 : 1);
+    if (!questions.isEmpty()) {
+        QVERIFY(questions.first().contains(QStringLiteral("-")));
+        QVERIFY(questions.first().contains(TrackTextValidator::allowedText()));
+    }
+}
+
+void TestSetlistViews::refusedCharacterIsExplained()
+{
+    SetlistFixture fixture(4);
+    OpenEditor open(fixture, fixture.model.index(0, 1));
+    QVERIFY(open.editor);
+    QVERIFY(open.editor->toolTip().contains(TrackTextValidator::allowedText()));
+    QSignalSpy rejected(open.editor, &QLineEdit::inputRejected);
+    open.editor->end(false);
+    QTest::keyClicks(open.editor, QStringLiteral("!"));
+    QCOMPARE(rejected.count(), 1);
+    QCOMPARE(QToolTip::text(), TrackTextValidator::allowedText());
+    QCOMPARE(open.editor->text(), QStringLiteral("SONG 1"));
+    QTest::keyClick(open.editor, Qt::Key_Escape);
+}
+
+void TestSetlistViews::accessibleCells_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("name") << 1 << "SONG 1"
+                          << "SONG 1";
+    QTest::newRow("bpm") << 2 << "128"
+                         << "128";
+    QTest::newRow("length as on screen") << 4 << "120"
+                                         << "02:00";
+}
+
+// A screen reader, or a test over the accessibility bus, reads a cell as the
+// screen shows it and opens its editor through the cell's press action; the
+// editor then is one of the table's accessible children.
+void TestSetlistViews::accessibleCells()
+{
+    QFETCH(int, column);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+
+    SetlistFixture fixture(0);
+    const QModelIndex index = fixture.model.index(0, column);
+    fixture.model.setData(index, stored);
+    HoverButtonTableView view;
+    view.setModel(&fixture.model);
+    view.setItemDelegate(&fixture.delegate);
+    view.resize(600, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&view);
+    QVERIFY(table && table->tableInterface());
+    QCOMPARE(table->tableInterface()->rowCount(), 2);
+    QAccessibleInterface* cell = table->tableInterface()->cellAt(0, column);
+    QVERIFY(cell && cell->tableCellInterface() && cell->textInterface() && cell->actionInterface());
+    QCOMPARE(cell->role(), QAccessible::Cell);
+    QCOMPARE(cell->text(QAccessible::Name), shown);
+    QCOMPARE(cell->textInterface()->text(0, cell->textInterface()->characterCount()), shown);
+    QCOMPARE(table->indexOfChild(cell), column);
+    QVERIFY(cell->state().editable);
+
+    const int cellsOnly = table->childCount();
+    QVERIFY(cell->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    cell->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QWidget* editor = view.indexWidget(index);
+    QVERIFY(editor);
+    QCOMPARE(table->childCount(), cellsOnly + 1);
+    QAccessibleInterface* editorInTree = table->child(cellsOnly);
+    QVERIFY(editorInTree);
+    QCOMPARE(editorInTree->object(), editor);
+    QCOMPARE(table->focusChild(), editorInTree);
+}
+
+void TestSetlistViews::addTrackIsAccessible()
+{
+    SetlistFixture fixture(0, 0);
+    HoverButtonTableView view;
+    view.setModel(&fixture.model);
+    view.resize(600, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&view);
+    QVERIFY(table);
+    QAccessibleInterface* button = nullptr;
+    for (int child = 0; child < table->childCount(); ++child) {
+        QAccessibleInterface* candidate = table->child(child);
+        if (candidate && candidate->text(QAccessible::Name) == QLatin1String("Add track to setlist"))
+            button = candidate;
+    }
+    QVERIFY(button);
+    QCOMPARE(button->role(), QAccessible::Button);
+    QSignalSpy added(&view, &HoverButtonTableView::rowToAdd);
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(added.size(), 1); // the press is animated
 }
 
 void TestSetlistViews::lengthShowsMinutesAndSeconds_data()

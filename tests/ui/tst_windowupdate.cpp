@@ -260,31 +260,33 @@ void TestWindowUpdate::progress()
 
 void TestWindowUpdate::updateAndIdentity_data()
 {
+    QTest::addColumn<int>("unitVersion"); // the container holds 600
     QTest::addColumn<QString>("faults");
     QTest::addColumn<bool>("reachesDfu");
     QTest::addColumn<bool>("wipedByFlash");
     QTest::addColumn<QString>("box");
     QTest::addColumn<quint32>("serialAfter");
 
-    QTest::newRow("flash changed the identity: written back") << "" << true << true << "Success" << Serial;
-    QTest::newRow("identity kept: nothing written") << "" << true << false << "Success" << Serial;
+    QTest::newRow("erased across 6.0.0: identity written back") << 552 << "" << true << true << "Success" << Serial;
+    QTest::newRow("plain update, identity kept: nothing written") << 601 << "" << true << false << "Success" << Serial;
     QTest::newRow("flash failed, another unit plugged")
-        << "download_error=-5" << true << false << "Firmware update failed" << OtherUnitSerial;
+        << 601 << "download_error=-5" << true << false << "Firmware update failed" << OtherUnitSerial;
     QTest::newRow("unit never in DFU mode, another unit plugged")
-        << "" << false << false << "Firmware update failed" << OtherUnitSerial;
+        << 552 << "" << false << false << "Firmware update failed" << OtherUnitSerial;
 }
 
 // Update clicked on a connected unit: the box that tells the outcome, and the
 // serial number and date code written back only when this update changed them.
 void TestWindowUpdate::updateAndIdentity()
 {
+    QFETCH(int, unitVersion);
     QFETCH(QString, faults);
     QFETCH(bool, reachesDfu);
     QFETCH(bool, wipedByFlash);
     QFETCH(QString, box);
     QFETCH(quint32, serialAfter);
     SimulatedKestal& unit = bench->device;
-    unit.firmwareVersion = 552;
+    unit.firmwareVersion = unitVersion;
     unit.serialNumber = Serial;
     unit.dateCode = DateCode;
     if (!faults.isEmpty())
@@ -293,14 +295,8 @@ void TestWindowUpdate::updateAndIdentity()
         unit.setDfuStateFolder(QString());
         bench->session().setDfuWaitLimit(300);
     }
-    if (wipedByFlash) {
-        connect(&unit, &SimulatedKestal::midiPresenceChanged, bench->window.get(), [&unit](bool onMidi) {
-            if (!onMidi)
-                unit.serialNumber = unit.dateCode = 0;
-        });
-    }
     bench->plug();
-    QTRY_COMPARE_WITH_TIMEOUT(bench->session().deviceFirmwareVersion, 552, DetectorStartMs);
+    QTRY_COMPARE_WITH_TIMEOUT(bench->session().deviceFirmwareVersion, unitVersion, DetectorStartMs);
     QTRY_VERIFY(bench->session().copyComplete());
     drop({folder.filePath(QStringLiteral("fw.kbf"))});
     QTRY_VERIFY(bench->widget<QPushButton>("push_flash")->isEnabled());

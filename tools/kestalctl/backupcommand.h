@@ -16,6 +16,6 @@ public:
     static bool saveBeforeChange(DeviceLink& link, UnitBackup::Occasion occasion);
     // Why no backup could be saved, and the way around it.
     static QString noBackupText(const QString& reason);
-    // Reads the unit's pads and setlists into its session.
+    // Reads the connected unit's pads and setlists, with progress.
     static bool readPadsAndSetlists(DeviceLink& link);
 };

@@ -15,7 +15,8 @@ public:
     const QStringList& operands() const { return operandList; }
     QString operand(int index) const { return operandList.value(index); }
     bool hasFlag(const QString& flag) const { return flagSet.contains(flag); }
-    // The value given with an option ("--slot 3"); empty when it was not given.
+    // The value given with an option ("--format json" or "--format=json");
+    // empty when it was not given.
     QString value(const QString& option) const { return valueMap.value(option); }
     bool hasValue(const QString& option) const { return valueMap.contains(option); }
 

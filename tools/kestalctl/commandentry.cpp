@@ -7,20 +7,16 @@ QString CommandEntry::usage() const
     QStringList parts = words;
     if (!operandsText.isEmpty())
         parts.append(operandsText);
-    for (const QString& option : valueOptions)
-        parts.append(QStringLiteral("[--%1]").arg(option));
-    for (const QString& flag : flags)
-        parts.append(QStringLiteral("[--%1]").arg(flag));
+    for (const QString& flag : flags) {
+        const QString value = flag.section(QLatin1Char('='), 1);
+        parts.append(value.isEmpty() ? QStringLiteral("[--%1]").arg(flag)
+                                     : QStringLiteral("[--%1 %2]").arg(flag.section(QLatin1Char('='), 0, 0), value));
+    }
     return parts.join(QLatin1Char(' '));
 }
 
-QString CommandEntry::optionName(const QString& valueOption)
+bool CommandEntry::takesValue(const QString& option) const
 {
-    return valueOption.section(QLatin1Char(' '), 0, 0);
-}
-
-bool CommandEntry::takesValue(const QString& name) const
-{
-    return std::any_of(valueOptions.cbegin(), valueOptions.cend(),
-                       [&name](const QString& option) { return optionName(option) == name; });
+    return std::any_of(flags.begin(), flags.end(),
+                       [&option](const QString& flag) { return flag.startsWith(option + QLatin1Char('=')); });
 }

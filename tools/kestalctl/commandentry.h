@@ -12,12 +12,12 @@ struct CommandEntry {
     QString operandsText; // "FILE.kbf", for the help and usage lines
     int minOperands = 0;
     int maxOperands = 0;
-    QStringList flags; // accepted flags, without "--"
-    QString summary;   // one line of help
+    // Accepted flags, without "--"; one with "=" takes a value, named after
+    // the "=": "format=text|json" takes "--format json".
+    QStringList flags;
+    QString summary; // one line of help
     int (*run)(const CommandArguments& arguments) = nullptr;
-    QStringList valueOptions; // options with a value and its placeholder: "slot N" for "--slot N"
 
     QString usage() const;
-    bool takesValue(const QString& name) const;
-    static QString optionName(const QString& valueOption);
+    bool takesValue(const QString& option) const;
 };

@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -124,24 +125,25 @@ int CommandLine::runEntry(const CommandEntry& entry, const QStringList& rest) co
     QHash<QString, QString> values;
     bool optionsEnded = false;
     const CommandArguments usageOnly({}, {}, entry.usage());
-    for (qsizetype index = 0; index < rest.size(); ++index) {
-        const QString& argument = rest.at(index);
+    for (auto next = rest.cbegin(); next != rest.cend(); ++next) {
+        const QString& argument = *next;
+        // "--name=value" gives an option its value in the same argument.
+        const QString option = argument.mid(2).section(QLatin1Char('='), 0, 0);
+        const bool joined = argument.contains(QLatin1Char('='));
         if (!optionsEnded && argument == EndOfOptions) {
             optionsEnded = true;
-        } else if (!optionsEnded && isOption(argument)) {
-            // "--name value" or "--name=value" for an option with a value.
-            const QString name = argument.mid(2).section(QLatin1Char('='), 0, 0);
-            const bool joined = argument.contains(QLatin1Char('='));
-            if (argument.startsWith(EndOfOptions) && entry.takesValue(name)) {
-                if (!joined && (index + 1 >= rest.size() || isOption(rest.at(index + 1))))
-                    return usageOnly.usageError(QStringLiteral("Option \"--%1\" needs a value.").arg(name));
-                values.insert(name, joined ? argument.section(QLatin1Char('='), 1) : rest.at(++index));
+        } else if (!optionsEnded && argument.startsWith(EndOfOptions) && entry.takesValue(option)) {
+            if (joined) {
+                values.insert(option, argument.section(QLatin1Char('='), 1));
                 continue;
             }
-            const QString flag = argument.mid(2);
-            if (!argument.startsWith(EndOfOptions) || !entry.flags.contains(flag))
+            if (std::next(next) == rest.cend() || isOption(*std::next(next)))
+                return usageOnly.usageError(QStringLiteral("Option \"--%1\" needs a value.").arg(option));
+            values.insert(option, *++next);
+        } else if (!optionsEnded && isOption(argument)) {
+            if (!argument.startsWith(EndOfOptions) || joined || !entry.flags.contains(option))
                 return usageOnly.usageError(QStringLiteral("Unknown option \"%1\".").arg(argument));
-            flags.insert(flag);
+            flags.insert(option);
         } else {
             operands.append(argument);
         }

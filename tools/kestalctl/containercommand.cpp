@@ -5,12 +5,12 @@
 #include "exitcode.h"
 #include "filemanager.h"
 #include "firmwarepackage.h"
+#include "wholefilewriter.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -43,38 +43,26 @@ QString loggedReason()
     return line.isEmpty() ? QStringLiteral("unknown reason") : line;
 }
 
-bool cannotWrite(const QSaveFile& file)
+bool cannotWrite(const QString& path, const QString& reason)
 {
-    Console::printError(QStringLiteral("Cannot write %1: %2. Check the folder's permissions and free space.")
-                            .arg(file.fileName(), file.errorString()));
+    Console::printError(
+        QStringLiteral("Cannot write %1: %2. Check the folder's permissions and free space.").arg(path, reason));
     return false;
-}
-
-// Writes the file beside its target; nothing is in place until it is committed.
-bool writeAside(QSaveFile& file, const QByteArray& bytes)
-{
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return cannotWrite(file);
-    return true;
 }
 
 bool writeWhole(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!writeAside(file, bytes))
-        return false;
-    return file.commit() || cannotWrite(file);
+    QString reason;
+    return WholeFileWriter::write(path, bytes, reason) || cannotWrite(path, reason);
 }
 
-// Both halves are written beside their targets before either is moved into
-// place: a failure on the way leaves the earlier pair, or none, as it was.
+// Half a pair would be merged into a container that no longer matches.
 bool writePair(const QString& firstPath, const QByteArray& first, const QString& secondPath, const QByteArray& second)
 {
-    QSaveFile firstFile(firstPath);
-    QSaveFile secondFile(secondPath);
-    if (!writeAside(firstFile, first) || !writeAside(secondFile, second))
-        return false;
-    return (firstFile.commit() || cannotWrite(firstFile)) && (secondFile.commit() || cannotWrite(secondFile));
+    QString failedPath;
+    QString reason;
+    return WholeFileWriter::writePair(firstPath, first, secondPath, second, failedPath, reason)
+        || cannotWrite(failedPath, reason);
 }
 
 QByteArray segmentBytes(const FirmwarePackage& package)
@@ -210,7 +198,6 @@ int ContainerCommand::split(const CommandArguments& arguments)
             QStringLiteral("Cannot create the folder %1. Check its parent's permissions.").arg(folder.path()));
         return ExitFailure;
     }
-    // Half a pair would be merged into a container that no longer matches.
     if (!writePair(manifestPath, manifestText.toUtf8(), binaryPath, segmentBytes(package)))
         return ExitFailure;
     Console::printResult(summary(path, package));

@@ -45,6 +45,11 @@ bool DeviceLink::connectUnit(std::unique_ptr<MidiPortBackend> ports)
         Console::printError(QString::fromLatin1(UnitInDfuModeMessage));
         return false;
     }
+    const QString inUseBy = kestal->midiManager()->unitInUseMessage();
+    if (!unitPresent(*kestal) && !inUseBy.isEmpty()) {
+        Console::printError(inUseBy + QStringLiteral(". Let it finish, or close it, and try again."));
+        return false;
+    }
     if (!unitPresent(*kestal)) {
         // Ports that failed to open are banned by the port manager: someone else holds them.
         const bool busy = kestal->midiManager()->status() == MidiManager::PORTS_CLOSED_SOME_BANNED;
@@ -60,6 +65,11 @@ bool DeviceLink::searchUnit(std::unique_ptr<MidiPortBackend> ports)
 {
     kestal = new Kestal(std::move(ports), this);
     connect(kestal->midiManager(), &MidiManager::midiMessageReceived, this, &DeviceLink::noteMessageReceived);
+    // A request asked again waits a whole time-out more: that is no stall.
+    connect(kestal, &Kestal::retrying, this, [this](const QString& what) {
+        sinceLastMessage.restart();
+        Console::printProgress(QStringLiteral("Retrying the %1…").arg(what));
+    });
     connect(kestal, &Kestal::writeDropped, this, [](const QString& what) {
         Console::printError(
             QStringLiteral("Writing the %1 did not complete: the Kestal may hold only part of it.").arg(what));
@@ -73,6 +83,7 @@ bool DeviceLink::searchUnit(std::unique_ptr<MidiPortBackend> ports)
         if (unitPresent(*kestal) || kestal->state == Kestal::DFU)
             loop.quit();
     });
+    connect(kestal->midiManager(), &MidiManager::unitInUse, &loop, &QEventLoop::quit);
     giveUp.start(UnitSearchMs);
     loop.exec();
     return unitPresent(*kestal);

@@ -11,7 +11,10 @@
 #include "kestal.h"
 #include "kestaldata.h"
 #include "rtmidiportbackend.h"
+#include "transferwatch.h"
 #include "unitbackup.h"
+#include "updaterestore.h"
+#include "updatetexts.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -29,6 +32,8 @@ constexpr int VersionReadMs = AnswerTimeoutMs + 1000;
 constexpr int BackOnMidiMs = 30000;
 // A full unit reads in a few seconds; the answer time-out ends a stalled read sooner.
 constexpr int BackupReadMs = 60000;
+// Writing a full unit back and reading it again takes a little longer.
+constexpr int RestoreMs = 2 * BackupReadMs;
 // Outcome of the update sequence: the flash was given up (watchdog, lost
 // device) while the programmer library still writes.
 constexpr int ProgrammerStillBusy = -1;
@@ -95,9 +100,9 @@ bool findUnit(Kestal& kestal, const QString& unavailableReason)
     return true;
 }
 
-// Saves the unit's copy before the update wipes it; a unit already in DFU
-// mode has none to give.
-bool backUpUnit(Kestal& kestal)
+// Saves the unit's copy before the update wipes it, and arms the restore
+// with it; a unit already in DFU mode has none to give.
+bool backUpUnit(Kestal& kestal, UpdateRestore& restore)
 {
     if (!onMidi(kestal))
         return true;
@@ -114,6 +119,7 @@ bool backUpUnit(Kestal& kestal)
         return false;
     }
     Console::printNote(QStringLiteral("Backup of the unit saved to %1.").arg(backup.path()));
+    restore.arm(*kestal.kestalData, backup.path());
     return true;
 }
 
@@ -243,6 +249,61 @@ int waitForUnitBack(const Kestal& kestal, const FirmwarePackage& package)
     return ExitSuccess;
 }
 
+// Writes back what the update reset and reports how the unit ended.
+int restoreFromBackup(UpdateRestore& restore)
+{
+    const QString backup = restore.backupPath();
+    Console::printNote(
+        QStringLiteral("Restoring the Kestal's %1 from %2...").arg(listedParts(restore.missingParts()), backup));
+    QString failure;
+    bool cannotHold = false;
+    QObject::connect(&restore, &UpdateRestore::progressChanged, &restore, &Console::printProgress);
+    QObject::connect(&restore, &UpdateRestore::restoreFailed, &restore,
+                     [&failure](const QStringList& missing, const QString& reason) {
+                         failure = UpdateTexts::restoreFailedText(missing, reason);
+                     });
+    QObject::connect(&restore, &UpdateRestore::unitCannotHold, &restore, [&cannotHold] { cannotHold = true; });
+    restore.restore();
+    waitUntil([&] { return restore.phase() == UpdateRestore::Phase::Idle || !failure.isEmpty(); }, RestoreMs);
+    if (!failure.isEmpty() || restore.phase() != UpdateRestore::Phase::Idle) {
+        if (failure.isEmpty())
+            failure = UpdateTexts::restoreFailedText(restore.missingParts(), QStringLiteral("it took too long"));
+        Console::printError(failure + QStringLiteral(" To try again: kestalctl restore \"%1\"").arg(backup));
+        return ExitFailure;
+    }
+    if (cannotHold) {
+        Console::printError(UpdateTexts::cannotHoldText());
+        for (const QString& difference : restore.differences())
+            Console::printError(difference);
+        return ExitFailure;
+    }
+    Console::printResult(UpdateTexts::restoredText(backup));
+    Console::printResult(UpdateTexts::matchesText());
+    return ExitSuccess;
+}
+
+// Reads the updated unit whole, compares it with the backup made before the
+// update and, unless told not to, restores what differs.
+int compareWithBackup(UpdateRestore& restore, bool restoreDifferences)
+{
+    Console::printProgress(QStringLiteral("Reading the Kestal to compare it with the backup..."));
+    if (!waitUntil([&restore] { return restore.phase() != UpdateRestore::Phase::AwaitingUnit; }, BackupReadMs)) {
+        Console::printError(QStringLiteral("The Kestal could not be read completely to compare it with the backup "
+                                           "%1. To restore it: kestalctl restore \"%1\"")
+                                .arg(restore.backupPath()));
+        return ExitFailure;
+    }
+    if (restore.phase() != UpdateRestore::Phase::Asking) {
+        Console::printResult(UpdateTexts::matchesText());
+        return ExitSuccess;
+    }
+    if (restoreDifferences)
+        return restoreFromBackup(restore);
+    Console::printNote(UpdateTexts::notRestoredText(restore.missingParts())
+                       + QStringLiteral(" To restore them: kestalctl restore \"%1\"").arg(restore.backupPath()));
+    return ExitSuccess;
+}
+
 } // namespace
 
 int FlashCommand::run(const CommandArguments& arguments)
@@ -268,14 +329,21 @@ int FlashCommand::run(const CommandArguments& arguments)
                      [&unavailableReason](const QString& text) { unavailableReason = text; });
     QObject::connect(&kestal, &Kestal::dfuFlashingChange, &kestal,
                      [&flashSucceeded](bool success) { flashSucceeded = flashSucceeded || success; });
+    UpdateRestore restore(&kestal);
     if (!findUnit(kestal, unavailableReason))
         return ExitFailure;
-    if (!arguments.hasFlag(QStringLiteral("no-backup")) && !backUpUnit(kestal))
+    if (!arguments.hasFlag(QStringLiteral("no-backup")) && !backUpUnit(kestal, restore))
         return ExitFailure;
+    const bool backedUp = restore.phase() != UpdateRestore::Phase::Idle;
     int outcome = runUpdate(kestal, package);
     if (outcome == ProgrammerStillBusy)
         outcome = awaitGivenUpFlash(kestal, flashSucceeded, path, watchdogMs);
     if (outcome == ProgrammerStillBusy)
         leaveWithoutWaitingForTheProgrammer();
-    return outcome == ExitSuccess ? waitForUnitBack(kestal, package) : outcome;
+    if (outcome == ExitSuccess)
+        outcome = waitForUnitBack(kestal, package);
+    // Without a backup (none asked for, or the unit was found in DFU mode) there is nothing to compare.
+    if (outcome != ExitSuccess || !backedUp)
+        return outcome;
+    return compareWithBackup(restore, !arguments.hasFlag(QStringLiteral("no-restore")));
 }

@@ -3,20 +3,20 @@
 #include "backupcommand.h"
 #include "commandarguments.h"
 #include "console.h"
-#include "csvwriter.h"
 #include "devicelink.h"
 #include "exitcode.h"
 #include "filemanager.h"
 #include "kestal.h"
 #include "kestaldata.h"
 #include "nametables.h"
-#include "readbackcheck.h"
+#include "datadifference.h"
 #include "restorecommand.h"
 #include "setlistlimits.h"
 #include "songexport.h"
 #include "songfields.h"
 #include "songimport.h"
 #include "songlibrary.h"
+#include "wholefilewriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -204,9 +204,9 @@ int LibraryCommand::exportSongs(const CommandArguments& arguments)
         }
         what = QStringLiteral("setlist \"%1\" (%2 song(s))").arg(list->name).arg(songs.size());
     }
-    QString error;
-    if (!CsvWriter::writeFile(path, SongExport::toCsv(songs), error)) {
-        Console::printError(error + QStringLiteral("."));
+    QString reason;
+    if (!WholeFileWriter::write(path, SongExport::toCsv(songs), reason)) {
+        Console::printError(QStringLiteral("Cannot write %1: %2.").arg(path, reason));
         return ExitFailure;
     }
     Console::printResult(QStringLiteral("Exported %1 to %2.").arg(what, path));
@@ -330,10 +330,10 @@ int LibraryCommand::sendToUnit(const CommandArguments& arguments, int slot, cons
         present[slot - 1] = list;
     else
         present.append(list);
-    ReadBackCheck check;
-    if (!RestoreCommand::restoreSetlists(link, present, check))
+    QList<DataDifference> found;
+    if (!RestoreCommand::restoreSetlists(link, present, found))
         return ExitFailure;
-    if (RestoreCommand::reportDifferences(QStringLiteral("the library"), check))
+    if (RestoreCommand::reportDifferences(QStringLiteral("the library"), found))
         return ExitFailure;
     Console::printResult(QStringLiteral("Setlist \"%1\" written to slot %2 of the Kestal (%3); the read-back matches.")
                              .arg(list.name)

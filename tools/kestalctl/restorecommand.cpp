@@ -4,10 +4,11 @@
 #include "commandarguments.h"
 #include "console.h"
 #include "devicelink.h"
+#include "differencewording.h"
 #include "exitcode.h"
 #include "kestal.h"
+#include "kestalcomparison.h"
 #include "kestaldata.h"
-#include "readbackcheck.h"
 #include "unitbackup.h"
 
 #include <algorithm>
@@ -65,7 +66,9 @@ bool RestoreCommand::chooseSections(const CommandArguments& arguments, Sections&
         }
     }
     if (!sections.hasSetlists && !sections.hasPads && !sections.hasConfig) {
-        Console::printError(QStringLiteral("%1: File does not contain setlists, pads or config").arg(path));
+        Console::printError(QStringLiteral("%1: File does not contain setlists, pads or config. It is damaged, "
+                                           "or not a Kestal data file.")
+                                .arg(path));
         return false;
     }
     for (const Choice& choice : choices) {
@@ -121,7 +124,7 @@ bool RestoreCommand::waitForWriteAndReadBack(DeviceLink& link, const QString& la
     return idle;
 }
 
-bool RestoreCommand::restoreSetlists(DeviceLink& link, const QList<setlist>& setlists, ReadBackCheck& check)
+bool RestoreCommand::restoreSetlists(DeviceLink& link, const QList<setlist>& setlists, QList<DataDifference>& found)
 {
     Kestal& kestal = link.session();
     const QList<setlist> sent = setlistsToSend(setlists);
@@ -129,40 +132,40 @@ bool RestoreCommand::restoreSetlists(DeviceLink& link, const QList<setlist>& set
     const auto readBack = link.setlistReadProgress(QStringLiteral("Reading back setlist"));
     if (!waitForWriteAndReadBack(link, QStringLiteral("setlists"), readBack))
         return false;
-    check.compareSetlists(sent, kestal.kestalData->setlists);
+    found.append(KestalComparison::compareSetlists(sent, kestal.kestalData->setlists));
     return true;
 }
 
-bool RestoreCommand::restorePads(DeviceLink& link, const QList<pad>& pads, ReadBackCheck& check)
+bool RestoreCommand::restorePads(DeviceLink& link, const QList<pad>& pads, QList<DataDifference>& found)
 {
     Kestal& kestal = link.session();
     kestal.transferPads(pads);
     if (!waitForWriteAndReadBack(link, QStringLiteral("pads"), {}))
         return false;
-    check.comparePads(pads, kestal.kestalData->pads);
+    found.append(KestalComparison::comparePads(pads, kestal.kestalData->pads));
     return true;
 }
 
-bool RestoreCommand::restoreConfiguration(DeviceLink& link, const ConfigParams& config, ReadBackCheck& check)
+bool RestoreCommand::restoreConfiguration(DeviceLink& link, const ConfigParams& config, QList<DataDifference>& found)
 {
     Kestal& kestal = link.session();
     kestal.transferConfiguration(config);
     if (!waitForWriteAndReadBack(link, QStringLiteral("configuration"), {}))
         return false;
-    check.compareConfiguration(config, kestal.kestalData->config);
+    found.append(KestalComparison::compareConfiguration(config, kestal.kestalData->config));
     return true;
 }
 
-bool RestoreCommand::reportDifferences(const QString& path, const ReadBackCheck& check)
+bool RestoreCommand::reportDifferences(const QString& path, const QList<DataDifference>& found)
 {
-    if (check.differences().isEmpty())
+    if (found.isEmpty())
         return false;
-    for (const QString& difference : check.differences())
-        Console::printError(difference);
+    for (const DataDifference& difference : found)
+        Console::printError(DifferenceWording::readBack().describe(difference));
     Console::printError(QStringLiteral("The unit does not hold exactly what %1 holds: %2 difference(s), listed "
                                        "above. Accented letters and symbols do not travel to the unit: change "
                                        "those texts in the window. For other differences, run the restore again.")
-                            .arg(path, QString::number(check.differences().size())));
+                            .arg(path, QString::number(found.size())));
     return true;
 }
 
@@ -181,25 +184,25 @@ int RestoreCommand::run(const CommandArguments& arguments)
     if (!arguments.hasFlag(NoBackupFlag)
         && !BackupCommand::saveBeforeChange(link, UnitBackup::Occasion::BeforeTransfer))
         return ExitFailure;
-    ReadBackCheck check;
+    QList<DataDifference> found;
     QStringList restored;
     if (sections.hasSetlists) {
-        if (!restoreSetlists(link, sections.setlists, check))
+        if (!restoreSetlists(link, sections.setlists, found))
             return ExitFailure;
         restored.append(QStringLiteral("%1 setlists").arg(std::min<qsizetype>(sections.setlists.size(), MaxSetlists)));
     }
     if (sections.hasPads) {
-        if (!restorePads(link, sections.pads, check))
+        if (!restorePads(link, sections.pads, found))
             return ExitFailure;
         restored.append(QStringLiteral("%1 pads").arg(sections.pads.size()));
     }
     if (sections.hasConfig) {
-        if (!restoreConfiguration(link, sections.config, check))
+        if (!restoreConfiguration(link, sections.config, found))
             return ExitFailure;
         restored.append(QStringLiteral("configuration"));
     }
 
-    if (reportDifferences(path, check))
+    if (reportDifferences(path, found))
         return ExitFailure;
     Console::printResult(QStringLiteral("Restored %1 to the Kestal (%2): %3; the read-back matches.")
                              .arg(path, link.unitDescription(), restored.join(QStringLiteral(", "))));

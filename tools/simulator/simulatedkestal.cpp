@@ -1,5 +1,6 @@
 #include "simulatedkestal.h"
 
+#include "demounit.h"
 #include "kestal.h"
 #include "logcategories.h"
 #include "sysexcodec.h"
@@ -40,7 +41,7 @@ SimulatedKestal::SimulatedKestal(QObject* parent)
     , dfuStateFolder(qEnvironmentVariable("FOLVAR_DFU_SIM_DIR"))
     , dfuPollTimer(new QTimer(this))
 {
-    setPads(QList<pad>(PadCount, emptyButton()));
+    resetToFactory();
     connect(dfuPollTimer, &QTimer::timeout, this, &SimulatedKestal::checkFlashExecuted);
 }
 
@@ -197,6 +198,7 @@ void SimulatedKestal::enterDfuMode()
     if (dfuStateFolder.isEmpty())
         return; // a DFU device no programmer can see, as without a usable driver
     QFile::remove(QDir(dfuStateFolder).filePath(QStringLiteral("executed")));
+    callLogAtDfuEntry = callLogSize();
     // Written whole and renamed into place: the programmer reads it at any moment.
     QSaveFile device(QDir(dfuStateFolder).filePath(QStringLiteral("device")));
     if (!device.open(QIODevice::WriteOnly) || !device.commit())
@@ -228,6 +230,12 @@ void SimulatedKestal::checkFlashExecuted()
     else
         qCWarning(catDFU) << "No firmware version marked in the flashed image; keeping" << firmwareVersion;
     QFile::remove(executed);
+    // The new firmware starts on an erased chip. (A replug in DFU mode, by
+    // contrast, brings the unit back as it was: tests use it for another unit.)
+    if (massErasedSinceDfuEntry()) {
+        resetToFactory();
+        emit wipedByMassErase();
+    }
     leaveDfuMode();
 }
 
@@ -245,6 +253,44 @@ std::optional<int> SimulatedKestal::newestFlashedVersion() const
             return version;
     }
     return std::nullopt;
+}
+
+QString SimulatedKestal::callLogPath() const
+{
+    return QDir(dfuStateFolder).filePath(QStringLiteral("calls.log"));
+}
+
+qint64 SimulatedKestal::callLogSize() const
+{
+    return dfuStateFolder.isEmpty() ? 0 : QFileInfo(callLogPath()).size();
+}
+
+// The programmer logs one line per call; only the calls since this unit went
+// into DFU mode concern it. A log emptied meanwhile is read from its start.
+bool SimulatedKestal::massErasedSinceDfuEntry() const
+{
+    if (dfuStateFolder.isEmpty())
+        return false;
+    QFile log(callLogPath());
+    if (!log.open(QIODevice::ReadOnly))
+        return false;
+    if (log.size() >= callLogAtDfuEntry)
+        log.seek(callLogAtDfuEntry);
+    while (!log.atEnd()) {
+        if (log.readLine().trimmed() == "massErase")
+            return true;
+    }
+    return false;
+}
+
+void SimulatedKestal::resetToFactory()
+{
+    setlists.clear();
+    pendingSetlists.clear();
+    setPads(QList<pad>(PadCount, emptyButton()));
+    config = ConfigParams();
+    serialNumber = 0;
+    dateCode = 0;
 }
 
 std::optional<int> SimulatedKestal::firmwareVersionMarkedIn(const QByteArray& image)
@@ -327,31 +373,8 @@ QList<pad> SimulatedKestal::pads() const
 
 void SimulatedKestal::seedDemo()
 {
-    const QList<int> setlistTypes = {0, 1, 3, 4};
-    setlists.clear();
-    for (int number = 0; number < MaxSetlists; ++number) {
-        setlist list;
-        list.type = setlistTypes.at(number % setlistTypes.size());
-        list.name = QStringLiteral("Demo set %1").arg(number + 1);
-        for (int entry = 0; entry < MaxTracksPerSetlist; ++entry) {
-            track song;
-            song.name = QStringLiteral("Song %1-%2").arg(number + 1).arg(entry + 1);
-            song.bpm = QString::number(80 + entry % 80);
-            song.length = QString::number(120 + entry);
-            song.key = QStringLiteral("C");
-            song.note = static_cast<quint8>(entry);
-            list.tracks.append(song);
-        }
-        setlists.append(list);
-    }
-    QList<pad> demoPads;
-    for (int position = 0; position < PadCount; ++position) {
-        pad button = makeDefaultPad(QStringLiteral("Pad %1").arg(position + 1), static_cast<COLORS>(position % 10));
-        button.short_fct = position % 7;
-        button.long_fct = position % 5;
-        demoPads.append(button);
-    }
-    setPads(demoPads);
+    setlists = demoSetlists();
+    setPads(demoPads());
     config.displayMode = 1;
     config.theme = 1;
     config.brightness = 80;

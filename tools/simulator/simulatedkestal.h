@@ -35,7 +35,9 @@ inline constexpr int SimulatedDfuPollMs = 100;
 // programmer library reads, FOLVAR_DFU_SIM_DIR), appears there as a DFU
 // device. Once the folder says the flashed firmware was started, the unit
 // takes the version marked in the newest flashed image ("FOLVARFW:<version>")
-// and comes back on MIDI.
+// and comes back on MIDI. When the programmer's call log shows a mass erase
+// since the unit entered DFU mode, the unit comes back in factory state,
+// identity included, as the whole chip was erased.
 class SimulatedKestal : public QObject {
     Q_OBJECT
 
@@ -67,6 +69,9 @@ public:
     bool isInDfuMode() const { return inDfuMode; }
     // The version marked in an image, if any.
     static std::optional<int> firmwareVersionMarkedIn(const QByteArray& image);
+    // As from the factory: no setlists, plain pads, the default configuration,
+    // no serial number or date code.
+    void resetToFactory();
 
     // Seeding and inspection.
     void setPads(const QList<pad>& pads);
@@ -95,6 +100,9 @@ signals:
     void frameSent(QByteArray frame);
     // The unit's MIDI ports go away (DFU mode) or come back.
     void midiPresenceChanged(bool onMidi);
+    // A mass erase during the update took the unit's data and identity;
+    // emitted before the flashed unit comes back on MIDI.
+    void wipedByMassErase();
 
 private:
     void answer(int command, const QByteArray& payload = QByteArray());
@@ -104,6 +112,9 @@ private:
     void handle(int command, const QString& payload);
     void checkFlashExecuted();
     std::optional<int> newestFlashedVersion() const;
+    QString callLogPath() const;
+    qint64 callLogSize() const;
+    bool massErasedSinceDfuEntry() const;
 
     QList<pad> buttons;
     QList<setlist> pendingSetlists;
@@ -122,5 +133,6 @@ private:
     std::optional<int> announcedCount;
     QString dfuStateFolder;
     bool inDfuMode = false;
+    qint64 callLogAtDfuEntry = 0; // the size of the programmer's call log when DFU mode began
     QTimer* dfuPollTimer = nullptr;
 };

@@ -28,6 +28,7 @@ SimulatorConsole::SimulatorConsole(SimulatedKestal* device, SimulatorPorts* port
 {
     connect(notifier, &QSocketNotifier::activated, this, &SimulatorConsole::readInput);
     connect(device, &SimulatedKestal::midiPresenceChanged, this, &SimulatorConsole::followMidiPresence);
+    connect(device, &SimulatedKestal::wipedByMassErase, this, [this] { print(QStringLiteral("wiped by mass erase")); });
 }
 
 void SimulatorConsole::followMidiPresence(bool onMidi)

@@ -1,26 +1,19 @@
 #include "transferwatch.h"
 
+#include "differencewording.h"
 #include "kestal.h"
+#include "kestalcomparison.h"
 #include "kestaldata.h"
 #include "logcategories.h"
 
 #include <QTimer>
 
-namespace {
-
-const QString SetlistsPart = QStringLiteral("setlists");
-const QString PadsPart = QStringLiteral("pads");
-const QString ConfigurationPart = QStringLiteral("configuration");
-
-// "setlists", "setlists and pads", "setlists, pads and configuration".
-QString listed(const QStringList& parts)
+QString listedParts(const QStringList& parts)
 {
     if (parts.size() < 2)
         return parts.join(QString());
     return parts.mid(0, parts.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + parts.last();
 }
-
-} // namespace
 
 TransferWatch::TransferWatch(Kestal* session, QObject* parent)
     : QObject(parent)
@@ -31,6 +24,10 @@ TransferWatch::TransferWatch(Kestal* session, QObject* parent)
     connect(session, &Kestal::connectionStatusChange, this, &TransferWatch::onConnectionStatusChange);
     connect(session, &Kestal::answerTimeout, this,
             [this] { cutShort(QStringLiteral("the Kestal stopped answering")); });
+    connect(session, &Kestal::retrying, this, [this](const QString& what) {
+        if (m_running && m_reason.isEmpty())
+            setProgress(QStringLiteral("Retrying the %1…").arg(what));
+    });
     connect(session, &Kestal::writeDropped, this, [this](const QString& what) {
         if (m_running && !m_dropped.contains(what))
             m_dropped.append(what);
@@ -40,8 +37,9 @@ TransferWatch::TransferWatch(Kestal* session, QObject* parent)
 void TransferWatch::start(const Sent& sent)
 {
     m_sent = sent;
-    m_check = ReadBackCheck();
+    m_found.clear();
     m_dropped.clear();
+    m_matched.clear();
     m_reason.clear();
     m_awaited.clear();
     if (sent.setlists)
@@ -53,6 +51,20 @@ void TransferWatch::start(const Sent& sent)
     m_running = !m_awaited.isEmpty();
     if (m_running)
         setProgress(QStringLiteral("Writing 0%"));
+}
+
+void TransferWatch::transfer(const Sent& parts)
+{
+    Sent sent = parts;
+    if (parts.setlists) {
+        sent.setlists = Kestal::setlistsAsStored(*parts.setlists);
+        m_session->transferSetlist(*parts.setlists);
+    }
+    if (parts.pads)
+        m_session->transferPads(*parts.pads);
+    if (parts.config)
+        m_session->transferConfiguration(*parts.config);
+    start(sent);
 }
 
 void TransferWatch::onWriteProgress(int echoed, int total)
@@ -70,14 +82,17 @@ void TransferWatch::onReadBackComplete(const QString& what)
     if (!m_running || !m_reason.isEmpty() || !m_awaited.removeOne(what))
         return;
     const KestalData& unit = *m_session->kestalData;
+    const qsizetype differencesBefore = m_found.size();
     if (what == SetlistsPart)
-        m_check.compareSetlists(*m_sent.setlists, unit.setlists);
+        m_found.append(KestalComparison::compareSetlists(*m_sent.setlists, unit.setlists));
     else if (what == PadsPart)
-        m_check.comparePads(*m_sent.pads, unit.pads);
+        m_found.append(KestalComparison::comparePads(*m_sent.pads, unit.pads));
     else
-        m_check.compareConfiguration(*m_sent.config, unit.config);
+        m_found.append(KestalComparison::compareConfiguration(*m_sent.config, unit.config));
+    if (m_found.size() == differencesBefore)
+        m_matched.append(what);
     if (m_awaited.isEmpty())
-        finish(m_check.differences().isEmpty() ? Outcome::Matches : Outcome::Differs);
+        finish(m_found.isEmpty() ? Outcome::Matches : Outcome::Differs);
 }
 
 void TransferWatch::onConnectionStatusChange()
@@ -94,8 +109,13 @@ void TransferWatch::cutShort(const QString& reason)
     if (!m_running || !m_reason.isEmpty())
         return;
     m_reason = reason;
-    qCWarning(catWindow).noquote() << "Transfer to the Kestal cut short:" << reason;
+    qCWarning(catKestal).noquote() << "Transfer to the Kestal cut short:" << reason;
     QTimer::singleShot(0, this, [this] { finish(Outcome::CutShort); });
+}
+
+QStringList TransferWatch::differences() const
+{
+    return DifferenceWording::readBack().lines(m_found, ListedDifferences);
 }
 
 QString TransferWatch::cutShortText() const
@@ -105,7 +125,7 @@ QString TransferWatch::cutShortText() const
         text += QStringLiteral("<br>It could not be read back to check what the Kestal holds.");
     else
         text += QStringLiteral("<br>The %1 were not written completely: the Kestal may hold only part of them.")
-                    .arg(listed(m_dropped));
+                    .arg(listedParts(m_dropped));
     return text + QStringLiteral("<br>Connect it and transfer again.");
 }
 

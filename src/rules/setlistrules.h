@@ -13,7 +13,9 @@ inline constexpr int MaxSetlistsBeforeNew = 9;
 inline constexpr int MaxSetlistsBeforeDuplicate = 8;
 inline constexpr int MaxSelectedSetlists = 9;
 
-// Result codes of the setlist dialog beyond accepted and rejected.
+// Result codes of the setlist dialog: accepted (QDialog's value), and beyond
+// accepted and rejected, delete and duplicate.
+inline constexpr int SetlistDialogAccepted = 1;
 inline constexpr int SetlistDialogDelete = 10;
 inline constexpr int SetlistDialogDuplicate = 11;
 

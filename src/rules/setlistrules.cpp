@@ -1,7 +1,5 @@
 #include "setlistrules.h"
 
-#include <QDialog>
-
 QString proposedSetlistName(int tabCount)
 {
     return QStringLiteral("SL0%1").arg(tabCount + 1);
@@ -12,7 +10,7 @@ bool applySetlistDialogResult(QList<setlist>& setlists, int index, int result, i
     if (index < 0 || index >= setlists.size())
         return false;
     switch (result) {
-    case QDialog::Accepted:
+    case SetlistDialogAccepted:
         setlists[index].type = type;
         setlists[index].name = name;
         return true;

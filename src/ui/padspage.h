@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class QAbstractItemDelegate;
+class QAbstractItemModel;
+struct ScreenState;
+
+namespace Ui {
+class PadsPage;
+}
+
+// The pads page: a tab per mode and per bank over the table of the bank's pads.
+class PadsPage : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PadsPage(QWidget* parent = nullptr);
+    ~PadsPage() override;
+
+    void setPadView(QAbstractItemModel* model, QAbstractItemDelegate* delegate);
+    void show(const ScreenState& screen);
+    void fitColumns();
+    int currentMode() const;
+    int currentBank() const;
+
+signals:
+    // A new mode opens on its first bank.
+    void bankSelected(int mode, int bank);
+
+private:
+    void onModeTabChanged();
+
+    std::unique_ptr<Ui::PadsPage> ui;
+};
