@@ -45,7 +45,7 @@ bench-window: configure
 
 # The window against a simulated demo Kestal on a private JACK server.
 demo: configure
-	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target folvar-configurator kestal-sim folvar-programmer-standin
+	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target folvar-configurator kestal-sim kestalctl folvar-programmer-standin
 	scripts/demo.sh $(BUILD_DIR)
 
 # The .deb packages, from an optimised build of their own without the tests.

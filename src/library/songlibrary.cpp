@@ -100,7 +100,20 @@ bool SongLibrary::open(const QString& path)
         m_state = State::Open;
     qCInfo(catLibrary).noquote() << "Library" << path << "opened with" << m_songs.size() << "songs and"
                                  << m_setlists.size() << "setlists" << (isWritable() ? "" : "(read-only)");
+    // Views made over an earlier file show this one.
+    emit songsChanged();
+    emit setlistsChanged();
     return true;
+}
+
+QList<LibrarySong> SongLibrary::songsOf(const LibrarySetlist& list) const
+{
+    QList<LibrarySong> songs;
+    for (const qint64 id : list.songIds) {
+        if (const LibrarySong* found = song(id))
+            songs.append(*found);
+    }
+    return songs;
 }
 
 void SongLibrary::close()

@@ -53,6 +53,8 @@ public:
     const LibrarySong* song(qint64 id) const;
     const QList<LibrarySetlist>& setlists() const { return m_setlists; }
     const LibrarySetlist* setlist(qint64 id) const;
+    // The setlist's songs in its order, a song as often as it stands in it.
+    QList<LibrarySong> songsOf(const LibrarySetlist& list) const;
     // The setlist of that name (ignoring case), else nullptr.
     const LibrarySetlist* setlistNamed(const QString& name) const;
 

@@ -3,13 +3,13 @@
 #include "backupcommand.h"
 #include "commandarguments.h"
 #include "console.h"
+#include "datadifference.h"
 #include "devicelink.h"
 #include "exitcode.h"
 #include "filemanager.h"
 #include "kestal.h"
 #include "kestaldata.h"
 #include "nametables.h"
-#include "datadifference.h"
 #include "restorecommand.h"
 #include "setlistlimits.h"
 #include "songexport.h"
@@ -197,11 +197,7 @@ int LibraryCommand::exportSongs(const CommandArguments& arguments)
                                     .arg(arguments.value(QStringLiteral("setlist"))));
             return ExitFailure;
         }
-        songs.clear();
-        for (const qint64 id : list->songIds) {
-            if (const LibrarySong* song = library.song(id))
-                songs.append(*song);
-        }
+        songs = library.songsOf(*list);
         what = QStringLiteral("setlist \"%1\" (%2 song(s))").arg(list->name).arg(songs.size());
     }
     QString reason;
