@@ -10,7 +10,7 @@ set -euo pipefail
 build_dir=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
 bin="$build_dir/bin"
-for program in folvar-configurator kestal-sim; do
+for program in folvar-configurator kestal-sim kestalctl; do
     [ -x "$bin/$program" ] || { echo "$bin/$program is missing: build first (make demo does)" >&2; exit 1; }
 done
 
@@ -29,6 +29,12 @@ stop_all() {
 }
 trap stop_all EXIT
 trap 'exit 130' INT TERM
+
+# The demo's data folder, with its own song library seeded with the demo
+# repertoire: the user's library and backups are left alone.
+export XDG_DATA_HOME="$work/data"
+"$here/seed-library.sh" "$build_dir" "$XDG_DATA_HOME/Folvar Controllers/Folvar Configurator/library.sqlite" \
+    >"$work/seed.log" 2>&1 || { cat "$work/seed.log" >&2; exit 1; }
 
 export JACK_DEFAULT_SERVER="folvar-demo-$$"
 jack_pid=$("$here/jack-server.sh" start "$JACK_DEFAULT_SERVER" "$work/jackd.log")

@@ -3,6 +3,7 @@
 
 #include "configurationpage.h"
 #include "homepage.h"
+#include "librarypage.h"
 #include "padspage.h"
 #include "servicepage.h"
 #include "setlistspage.h"
@@ -16,9 +17,11 @@
 #include "kestalpadmodel.h"
 #include "kestalsetlistdelegate.h"
 #include "kestalsetlistmodel.h"
+#include "libraryworkflows.h"
 #include "logcategories.h"
 #include "midiportbackend.h"
 #include "programversion.h"
+#include "songlibrary.h"
 #include "stylesheet.h"
 #include "windowrules.h"
 
@@ -100,6 +103,7 @@ MainWindow::MainWindow(std::unique_ptr<MidiPortBackend> backend, QWidget* parent
 
     createDeviceSession(std::move(backend));
     createComputerSession();
+    createLibrary();
     connectSignals();
     connectPages();
     m_epochTimer->start(EpochIntervalMs);
@@ -190,6 +194,21 @@ void MainWindow::createComputerSession()
     connect(virtualPadModel, &KestalPadModel::dataChanged, this, &MainWindow::onComputerCopyChanged);
 }
 
+void MainWindow::createLibrary()
+{
+    m_library = new SongLibrary(this);
+    if (!m_library->open(SongLibrary::defaultPath()))
+        qCWarning(catWindow).noquote() << "Running without the song library:" << m_library->message();
+    m_libraryPage = new LibraryPage(m_library, this);
+    ui->mainwindow_tabwidget->insertTab(int(WindowPage::Library), m_libraryPage, QStringLiteral("Library"));
+    const auto ask = [this](const QString& title, const QString& text, QMessageBox::Icon icon, int buttons,
+                            const QMap<int, QString>& buttonTexts) {
+        return popMessageBox(title, text, icon, buttons, buttonTexts);
+    };
+    auto* workflows = new LibraryWorkflows(m_library, m_libraryPage, virtualKestal, kestal, ask, this);
+    workflows->setDirectory(&lastDirectory);
+}
+
 void MainWindow::connectSignals()
 {
     m_epochTimer = new QTimer(this);
@@ -271,6 +290,7 @@ void MainWindow::loadImages()
     ui->push_setlists->setIcon(QIcon(QStringLiteral(":/icons/setlist.svg")));
     ui->push_pads->setIcon(QIcon(QStringLiteral(":/icons/pads.svg")));
     ui->push_configuration->setIcon(QIcon(QStringLiteral(":/icons/configuration.svg")));
+    ui->push_library->setIcon(QIcon(QStringLiteral(":/icons/library.svg")));
     ui->push_debug->setIcon(QIcon(QStringLiteral(":/icons/debug.svg")));
     updateTransferDirection();
 }
@@ -321,12 +341,13 @@ WindowPage MainWindow::currentPage() const
 
 // Navigation -----------------------------------------------------------------
 
-std::array<std::pair<QPushButton*, WindowPage>, 5> MainWindow::navigation() const
+std::array<std::pair<QPushButton*, WindowPage>, 6> MainWindow::navigation() const
 {
     return {{{ui->push_update, WindowPage::Update},
              {ui->push_setlists, WindowPage::Setlists},
              {ui->push_pads, WindowPage::Pads},
              {ui->push_configuration, WindowPage::Configuration},
+             {ui->push_library, WindowPage::Library},
              {ui->push_debug, WindowPage::Service}}};
 }
 

@@ -22,11 +22,13 @@ class KestalPadDelegate;
 class KestalPadModel;
 class KestalSetlistDelegate;
 class KestalSetlistModel;
+class LibraryPage;
 class MidiPortBackend;
 class QDialog;
 class QJsonDocument;
 class QPushButton;
 class QTimer;
+class SongLibrary;
 struct setlist;
 
 namespace Ui {
@@ -64,6 +66,8 @@ public:
     Kestal* deviceSession() const { return kestal; }
     Kestal* computerSession() const { return virtualKestal; }
     int currentDataMode() const { return int(dataMode); }
+    // The song library, opened at start on its default path.
+    SongLibrary* songLibrary() const { return m_library; }
 
     // Builds, styles and runs a message box modally; returns the clicked button.
     int popMessageBox(QString title, QString text, QMessageBox::Icon icon, int buttons);
@@ -134,6 +138,9 @@ private:
     void buildForm();
     void createDeviceSession(std::unique_ptr<MidiPortBackend> backend);
     void createComputerSession();
+    // Opens the song library and puts its page in the stack; a library that
+    // cannot be opened leaves the page telling why.
+    void createLibrary();
     void connectSignals();
     void connectPages();
     void setUpViews();
@@ -178,7 +185,7 @@ private:
     void updateNavigationButtons(const ScreenState& screen);
     WindowPage currentPage() const;
     // The left column's buttons and the page each opens.
-    std::array<std::pair<QPushButton*, WindowPage>, 5> navigation() const;
+    std::array<std::pair<QPushButton*, WindowPage>, 6> navigation() const;
     bool moveArrowsShown() const;
     void moveTrack(int offset);
     bool isReadOnly() const { return dataMode == DataMode::Device; }
@@ -222,6 +229,8 @@ private:
     int m_flashButtonPauseMs = FlashButtonPauseMs;
     DriverInstallerCalls m_driverInstaller = DriverInstallerCalls::system();
     TransferWatch* m_transferWatch = nullptr;
+    SongLibrary* m_library = nullptr;
+    LibraryPage* m_libraryPage = nullptr;
     QString m_backupFolder = UnitBackup::defaultFolder();
     QString m_lastBackup;  // the backup made before the running or last transfer
     int m_copyChanges = 0; // changes of the computer copy, counted

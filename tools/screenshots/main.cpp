@@ -2,23 +2,28 @@
 // PNG files, for the README: folvar-screenshots [OUTPUT_FOLDER]
 // Run it on the offscreen platform (QT_QPA_PLATFORM=offscreen).
 #include "checklistdialog.h"
+#include "csvreader.h"
 #include "dialogrunner.h"
 #include "eventloopwait.h"
 #include "filemanager.h"
 #include "fontloader.h"
 #include "kestal.h"
 #include "kestaldata.h"
+#include "librarypage.h"
 #include "mainwindow.h"
 #include "midimanager.h"
 #include "midinotedialog.h"
 #include "setlistdialog.h"
 #include "simulatedkestal.h"
 #include "simulatedportbackend.h"
+#include "songimport.h"
+#include "songlibrary.h"
 #include "stylesheet.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -66,6 +71,22 @@ private:
     QDir m_folder;
     bool m_ok = true;
 };
+
+// The demo repertoire in the window's library, and a setlist made of its first songs.
+bool seedLibrary(SongLibrary& library)
+{
+    QFile file(QStringLiteral(FOLVAR_DEMO_SONGS));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QList<LibrarySong> songs = SongImport(CsvReader::read(file.readAll())).result().songs;
+    if (songs.isEmpty() || !library.addSongs(songs))
+        return false;
+    LibrarySetlist list;
+    list.name = QStringLiteral("Friday Club");
+    for (qsizetype index = 0; index < songs.size() && index < 8; ++index)
+        list.songIds.append(songs.at(index).id);
+    return library.addSetlist(list);
+}
 
 void click(MainWindow& window, const char* buttonName)
 {
@@ -158,6 +179,9 @@ void shootDialogs(Shooter& shooter, const KestalData& data, QWidget* parent)
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    // The window opens its song library in the data folder: a temporary one here.
+    QTemporaryDir dataFolder;
+    qputenv("XDG_DATA_HOME", dataFolder.path().toLocal8Bit());
     registerApplicationFont();
     const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots"));
     QDir().mkpath(folder.absolutePath());
@@ -246,6 +270,14 @@ int main(int argc, char** argv)
 
     showPage(window, DebugPage);
     shooter.save(window, QStringLiteral("service"));
+
+    if (!seedLibrary(*window.songLibrary())) {
+        QTextStream(stderr) << "the demo repertoire could not be put in the library" << Qt::endl;
+        return 1;
+    }
+    click(window, "push_library");
+    window.findChild<LibraryPage*>()->selectSetlist(window.songLibrary()->setlists().constFirst().id);
+    shooter.save(window, QStringLiteral("library"));
 
     shootDialogs(shooter, *session->kestalData, &window);
     return shooter.allSaved() ? 0 : 1;
