@@ -32,6 +32,9 @@ bool applySetlistDialogResult(QList<setlist>& setlists, int index, int result, i
 QList<setlist> selectedSetlists(const QList<setlist>& present, const QList<setlist>& offered,
                                 const QList<bool>& checked, bool importMode, bool accepted);
 
+// "1 track", "12 tracks": a count of entries in words.
+QString entriesText(int count);
+
 // The date code written with a serial number: the clock's text as a decimal
 // number, 0 when it is not one or does not fit in 32 bits.
 quint32 dateCodeFromText(const QString& text);

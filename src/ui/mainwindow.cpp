@@ -9,6 +9,7 @@
 #include "setlistspage.h"
 #include "updatepage.h"
 
+#include "accessibleitemtable.h"
 #include "dialogrunner.h"
 #include "imagehelpers.h"
 #include "kestalconfigmodel.h"
@@ -92,6 +93,8 @@ MainWindow::MainWindow(QWidget* parent)
 MainWindow::MainWindow(std::unique_ptr<MidiPortBackend> backend, QWidget* parent)
     : QMainWindow(parent)
 {
+    // Every table's cells are readable and editable from outside, whichever table comes first.
+    AccessibleItemTable::install();
     buildForm();
     // "[*]" shows while the computer copy has changes that are nowhere else.
     setWindowTitle(QStringLiteral("Folvar Configurator v") + QLatin1String(ProgramVersion) + QStringLiteral("[*]"));
@@ -248,7 +251,7 @@ void MainWindow::connectPages()
     connect(setlists, &SetlistsPage::moveUpClicked, this, &MainWindow::onClick_moveUp);
     connect(setlists, &SetlistsPage::moveDownClicked, this, &MainWindow::onClick_moveDown);
     // Tracks are added and removed in the computer copy, the only editable one.
-    connect(setlists, &SetlistsPage::trackAddRequested, virtualSetlistModel, &KestalSetlistModel::onAddTrack);
+    connect(setlists, &SetlistsPage::trackAddRequested, this, &MainWindow::onTrackAddRequested);
     connect(setlists, &SetlistsPage::trackRemoveRequested, virtualSetlistModel, &KestalSetlistModel::onRemoveTrack);
 
     connect(ui->tab_pads, &PadsPage::bankSelected, this, &MainWindow::onPadTabChanged);
@@ -256,6 +259,7 @@ void MainWindow::connectPages()
 
     ServicePage* service = ui->tab_debug;
     connect(service, &ServicePage::identityClicked, this, &MainWindow::onClick_setSNAndCode);
+    connect(service, &ServicePage::serialNumberAtMaximum, this, &MainWindow::onSerialNumberAtMaximum);
     connect(service, &ServicePage::testModeClicked, this, &MainWindow::onClick_startTestMode);
     connect(service, &ServicePage::mergeClicked, this, &MainWindow::onClick_mergeBinary);
     connect(service, &ServicePage::unmergeClicked, this, &MainWindow::onClick_unmergeBinary);
@@ -272,6 +276,9 @@ void MainWindow::setUpViews()
     ui->label_top->setFont(titleFont);
     for (const auto& [button, page] : navigation())
         button->setCheckable(true);
+    // The two switch buttons tell which copy is shown.
+    ui->push_switchToComputer->setCheckable(true);
+    ui->push_switchToKestal->setCheckable(true);
     ui->mainwindow_tabwidget->tabBar()->hide();
 }
 
@@ -552,12 +559,18 @@ void MainWindow::updateTransferDirection()
         loadIcon(ui->push_switchToKestal,
                  toKestal ? QStringLiteral(":/icons/kestalLogo.png") : QStringLiteral(":/icons/kestalLogoGreen.png"),
                  8);
-        ui->push_transfer->setToolTip(caption);
         ui->push_transfer->setAccessibleName(caption);
     }
     const DeviceCompatibility device = compatibilityOf(kestal->state, kestalData->fwVersion);
     const bool busy = m_transferWatch->isRunning();
-    ui->push_transfer->setEnabled(device.compatible && !busy);
+    // The unit's copy is taken only once it is read to the end.
+    const bool readPending = !toKestal && device.compatible && !kestal->copyComplete();
+    ui->push_transfer->setEnabled(device.compatible && !busy && !readPending);
+    ui->push_transfer->setToolTip(readPending ? QStringLiteral("The Kestal is still being read: its copy can be "
+                                                               "transferred once it is read completely.")
+                                              : caption);
+    ui->push_switchToComputer->setChecked(toKestal);
+    ui->push_switchToKestal->setChecked(!toKestal);
     if (busy)
         setTransferClass(QStringLiteral("busy"));
     else

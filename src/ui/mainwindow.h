@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class KestalConfigModel;
 class KestalData;
@@ -113,7 +114,8 @@ public slots:
     void onClick_importJson();
     void onClick_exportSetlistToPDF();
     void onClick_setSNAndCode(quint32 serialNumber, quint32 dateCode);
-    QList<setlist> selectSetlistDialog(QList<setlist> setlists, bool importMode);
+    // The setlists chosen; nothing when an import's selection was closed or cancelled.
+    std::optional<QList<setlist>> selectSetlistDialog(QList<setlist> setlists, bool importMode);
     QList<bool> selectSetlistInformation(setlist sl);
 
     // Firmware update page and the service page's container tools.
@@ -157,7 +159,8 @@ private:
     bool explainDfuUnavailable();
     // False, after telling the user, when a file could not be written.
     bool saveBinaryAndManifest(const QByteArray& binary, const QJsonDocument& manifest);
-    void refreshSetlistTabs(Kestal* onScreen);
+    // Rebuilds the tabs; `select` is the tab to show, -1 for the one shown.
+    void refreshSetlistTabs(Kestal* onScreen, int select = -1);
     void reportUnwritableFile(const QString& path, const QString& title, const QString& text);
     int popMessageBox(const QString& title, const QString& text, QMessageBox::Icon icon, int buttons,
                       const QMap<int, QString>& buttonTexts);
@@ -188,6 +191,11 @@ private:
     std::array<std::pair<QPushButton*, WindowPage>, 6> navigation() const;
     bool moveArrowsShown() const;
     void moveTrack(int offset);
+    // Adds a track below `row` unless the setlist is full, which the user is told.
+    void onTrackAddRequested(int row);
+    // Asks before the setlist dialog's answer deletes a setlist or cuts its tracks.
+    bool confirmSetlistDialogResult(const setlist& edited, int result, int type);
+    void onSerialNumberAtMaximum(int maximum);
     bool isReadOnly() const { return dataMode == DataMode::Device; }
 
     std::unique_ptr<Ui::MainWindow> ui;

@@ -152,6 +152,9 @@ void MainWindow::onComputerCopyChanged()
 {
     m_copyChanges += 1;
     setWindowModified(true);
+    // The copies may differ now: a claim that they match no longer holds.
+    if (ui->label_statusLine->property("tone").toString() == QLatin1String("good"))
+        showStatus(QStringLiteral("The computer copy has changed since the transfer."), QString());
 }
 
 void MainWindow::markCopySaved()
@@ -169,20 +172,25 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 bool MainWindow::mayClose()
 {
-    if (!isWindowModified())
-        return true;
-    const int answer = popMessageBox(
-        QStringLiteral("Unsaved changes"),
-        centred(QStringLiteral("The computer copy has changed since it was last imported, exported or "
-                               "transferred.<br>Export it to a file before closing?")),
-        QMessageBox::Question, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-        {{QMessageBox::Save, QStringLiteral("Export")}, {QMessageBox::Discard, QStringLiteral("Discard")}});
-    if (answer == QMessageBox::Discard)
-        return true;
-    if (answer != QMessageBox::Save)
-        return false;
-    // The export writes the data on screen: the computer copy, then.
-    if (isReadOnly())
-        showDataSet(DataMode::Computer);
-    return onClick_exportJson();
+    // Asked again until every changed part is written, discarded, or closing is cancelled.
+    QString question = QStringLiteral("The computer copy has changed since it was last imported, exported or "
+                                      "transferred.<br>Export it to a file before closing?");
+    while (isWindowModified()) {
+        const int answer = popMessageBox(
+            QStringLiteral("Unsaved changes"), centred(question), QMessageBox::Question,
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+            {{QMessageBox::Save, QStringLiteral("Export")}, {QMessageBox::Discard, QStringLiteral("Discard")}});
+        if (answer == QMessageBox::Discard)
+            return true;
+        if (answer != QMessageBox::Save)
+            return false;
+        // The export writes the data on screen: the computer copy, then.
+        if (isReadOnly())
+            showDataSet(DataMode::Computer);
+        if (!onClick_exportJson())
+            return false;
+        question = QStringLiteral("Not every changed part of the computer copy was exported.<br>Export all of it "
+                                  "before closing?");
+    }
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractItemView>
 #include <QWidget>
 
 #include <memory>
@@ -34,4 +35,5 @@ private:
     void onModeTabChanged();
 
     std::unique_ptr<Ui::PadsPage> ui;
+    QAbstractItemView::EditTriggers m_editTriggers;
 };

@@ -4,6 +4,7 @@
 #include "imagehelpers.h"
 #include "naminghelpers.h"
 #include "screenstate.h"
+#include "setlistrules.h"
 
 #include <QHash>
 #include <QHeaderView>
@@ -100,8 +101,15 @@ void SetlistsPage::showTabs(const QList<setlist>& setlists, int select)
 void SetlistsPage::show(const ScreenState& screen, bool hasSetlists, bool moveArrows)
 {
     const bool editable = !screen.readOnly;
-    ui->tableView_setlist->setEnabled(editable);
+    // The unit's copy is read-only, not disabled: it still scrolls, selects and copies.
+    ui->tableView_setlist->setReadOnly(!editable);
     ui->push_addSetlist->setVisible(editable);
+    const bool roomForOne = ui->tabWidget_setlist->count() <= MaxSetlistsBeforeNew;
+    ui->push_addSetlist->setEnabled(roomForOne);
+    ui->push_addSetlist->setToolTip(roomForOne ? QStringLiteral("New setlist")
+                                               : QStringLiteral("The Kestal holds at most %1 setlists: delete one "
+                                                                "to make room for a new one.")
+                                                     .arg(MaxSetlistsBeforeNew + 1));
     ui->push_updateSetlist->setVisible(editable && ui->tabWidget_setlist->count() > 0);
     showMoveArrows(moveArrows);
     if (screen.page == WindowPage::Setlists)
