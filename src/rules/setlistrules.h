@@ -27,8 +27,8 @@ QString proposedSetlistName(int tabCount);
 bool applySetlistDialogResult(QList<setlist>& setlists, int index, int result, int type, const QString& name);
 
 // The setlists a selection yields: in import mode an accepted dialog (Append)
-// adds the checked ones to the present ones; otherwise (Replace, Escape, or
-// outside import mode) the checked ones alone. At most nine are kept.
+// adds the checked ones to the present ones; otherwise (Replace, or outside
+// import mode) the checked ones alone. At most nine are kept.
 QList<setlist> selectedSetlists(const QList<setlist>& present, const QList<setlist>& offered,
                                 const QList<bool>& checked, bool importMode, bool accepted);
 

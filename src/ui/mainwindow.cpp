@@ -164,6 +164,9 @@ void MainWindow::createDeviceSession(std::unique_ptr<MidiPortBackend> backend)
     connect(kestal, &Kestal::setlistListChange, kestalSetlistModel, &KestalSetlistModel::onParametersChanged);
     connect(kestal, &Kestal::setlistListChange, this, &MainWindow::onSetlistChanged);
     connect(kestal, &Kestal::testParamChange, this, &MainWindow::onTestParamsChanged);
+    // "Transfer to Computer" comes on once the last part of the unit's copy is read.
+    for (const auto changed : {&Kestal::configurationChange, &Kestal::padListChange, &Kestal::setlistListChange})
+        connect(kestal, changed, this, &MainWindow::updateTransferDirection);
     connect(kestal, &Kestal::writeDropped, this, &MainWindow::onWriteDropped);
     m_transferWatch = new TransferWatch(kestal, this);
     connect(m_transferWatch, &TransferWatch::progressChanged, this, &MainWindow::onTransferProgress);
@@ -223,8 +226,10 @@ void MainWindow::connectSignals()
             [this] { onClick_switchDataMode(DataMode::Computer); });
     connect(ui->push_switchToKestal, &QPushButton::clicked, this, [this] { onClick_switchDataMode(DataMode::Device); });
     connect(ui->push_folvarLogo, &QPushButton::clicked, this, &MainWindow::onClick_help);
+    // On toggled, not clicked: a screen reader's default action on a checkable
+    // button toggles it without a click, and must open the page all the same.
     for (const auto& [button, page] : navigation())
-        connect(button, &QPushButton::clicked, this, [this, page = page] { onClick_setInterfaceMode(page); });
+        connect(button, &QPushButton::toggled, this, [this, page = page] { onClick_setInterfaceMode(page); });
     connect(ui->push_export, &QPushButton::clicked, this, &MainWindow::onClick_exportJson);
     connect(ui->push_import, &QPushButton::clicked, this, &MainWindow::onClick_importJson);
 }
@@ -279,6 +284,9 @@ void MainWindow::setUpViews()
     // The two switch buttons tell which copy is shown.
     ui->push_switchToComputer->setCheckable(true);
     ui->push_switchToKestal->setCheckable(true);
+    // Enter presses a focused button, as Space does.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(true);
     ui->mainwindow_tabwidget->tabBar()->hide();
 }
 
@@ -582,6 +590,7 @@ void MainWindow::updateNavigationButtons(const ScreenState& screen)
     // The way back from the update page stays open, except while an update runs.
     const bool locked = screen.page == WindowPage::Update && screen.updating;
     for (const auto& [button, page] : navigation()) {
+        const QSignalBlocker quiet(button);
         button->setChecked(screen.page == page);
         if (page != WindowPage::Update && page != WindowPage::Service)
             button->setVisible(!locked);

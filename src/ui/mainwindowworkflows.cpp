@@ -412,8 +412,7 @@ void MainWindow::onClick_exportSetlistToPDF()
         return;
     }
     QString reason;
-    if (!FileManager().exportSetlistToPDF(path, chosen, columns.value(0), columns.value(1), columns.value(2),
-                                          &reason))
+    if (!FileManager().exportSetlistToPDF(path, chosen, columns.value(0), columns.value(1), columns.value(2), &reason))
         reportUnwritableFile(path, QStringLiteral("PDF not written"), reason.toHtmlEscaped());
 }
 

@@ -10,9 +10,12 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QItemSelectionModel>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QTabBar>
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -47,6 +50,13 @@ SetlistsPage::SetlistsPage(QWidget* parent)
     ui->tableView_setlist->verticalHeader()->setDefaultSectionSize(30);
 
     connect(ui->tabWidget_setlist, &QTabWidget::currentChanged, this, &SetlistsPage::setlistSelected);
+    // Ctrl+Tab and Ctrl+Shift+Tab move between the setlists from anywhere on the page.
+    for (const auto& [keys, step] : {std::pair {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+                                     std::pair {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1}}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, step = step] { stepSetlist(step); });
+    }
     connect(ui->tabWidget_setlist, &TabWidget::doubleClickOnTab, this, &SetlistsPage::setlistEditRequested);
     connect(ui->push_updateSetlist, &QPushButton::clicked, this, &SetlistsPage::editClicked);
     connect(ui->push_addSetlist, &QPushButton::clicked, this, &SetlistsPage::addClicked);
@@ -132,6 +142,13 @@ void SetlistsPage::fitColumns()
     header->setSectionResizeMode(QHeaderView::Fixed);
     for (int column = 0; column < int(SetlistColumnWidths.size()) && column < header->count(); ++column)
         header->resizeSection(column, SetlistColumnWidths[size_t(column)]);
+}
+
+void SetlistsPage::stepSetlist(int step)
+{
+    TabWidget* tabs = ui->tabWidget_setlist;
+    if (tabs->count() > 0)
+        tabs->setCurrentIndex((tabs->currentIndex() + step + tabs->count()) % tabs->count());
 }
 
 int SetlistsPage::currentSetlist() const
