@@ -164,9 +164,10 @@ void MainWindow::createDeviceSession(std::unique_ptr<MidiPortBackend> backend)
     connect(kestal, &Kestal::setlistListChange, kestalSetlistModel, &KestalSetlistModel::onParametersChanged);
     connect(kestal, &Kestal::setlistListChange, this, &MainWindow::onSetlistChanged);
     connect(kestal, &Kestal::testParamChange, this, &MainWindow::onTestParamsChanged);
-    // "Transfer to Computer" comes on once the last part of the unit's copy is read.
+    // "Transfer to Computer" comes on once the last part of the unit's copy is
+    // read; queued, since a part counts as read only after its change is announced.
     for (const auto changed : {&Kestal::configurationChange, &Kestal::padListChange, &Kestal::setlistListChange})
-        connect(kestal, changed, this, &MainWindow::updateTransferDirection);
+        connect(kestal, changed, this, &MainWindow::updateTransferDirection, Qt::QueuedConnection);
     connect(kestal, &Kestal::writeDropped, this, &MainWindow::onWriteDropped);
     m_transferWatch = new TransferWatch(kestal, this);
     connect(m_transferWatch, &TransferWatch::progressChanged, this, &MainWindow::onTransferProgress);
