@@ -63,8 +63,8 @@ DroppedFile droppedFileKind(const QString& fileName, bool serviceUnlocked)
 
 QString pageTitle(WindowPage page)
 {
-    static const QStringList titles = {QStringLiteral("HOME"),          QStringLiteral("UPDATE"),
-                                       QStringLiteral("SETLISTS"),      QStringLiteral("PADS"),
-                                       QStringLiteral("CONFIGURATION"), QStringLiteral("DEBUG")};
+    static const QStringList titles = {
+        QStringLiteral("HOME"),          QStringLiteral("UPDATE"), QStringLiteral("SETLISTS"), QStringLiteral("PADS"),
+        QStringLiteral("CONFIGURATION"), QStringLiteral("DEBUG"),  QStringLiteral("COMPARE")};
     return titles.value(int(page));
 }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class CompareFeed;
 class KestalConfigModel;
 class KestalData;
 class KestalPadDelegate;
@@ -71,7 +72,7 @@ public:
     // For tests; the default is FlashButtonPauseMs.
     void setFlashButtonPause(int milliseconds) { m_flashButtonPauseMs = milliseconds; }
     // For tests; the default is UnitBackup::defaultFolder().
-    void setBackupFolder(const QString& folder) { m_backupFolder = folder; }
+    void setBackupFolder(const QString& folder);
     bool transferRunning() const { return m_transferWatch->isRunning(); }
 
 public slots:
@@ -136,6 +137,9 @@ private:
     void createComputerSession();
     void connectSignals();
     void connectPages();
+    void connectComparePage();
+    // Every change of the computer copy made as one step runs through here.
+    void recordStep(const QString& text, const std::function<void()>& change);
     void setUpViews();
     void loadImages();
     void readSettings();
@@ -178,7 +182,7 @@ private:
     void updateNavigationButtons(const ScreenState& screen);
     WindowPage currentPage() const;
     // The left column's buttons and the page each opens.
-    std::array<std::pair<QPushButton*, WindowPage>, 5> navigation() const;
+    std::array<std::pair<QPushButton*, WindowPage>, 6> navigation() const;
     bool moveArrowsShown() const;
     void moveTrack(int offset);
     bool isReadOnly() const { return dataMode == DataMode::Device; }
@@ -222,6 +226,7 @@ private:
     int m_flashButtonPauseMs = FlashButtonPauseMs;
     DriverInstallerCalls m_driverInstaller = DriverInstallerCalls::system();
     TransferWatch* m_transferWatch = nullptr;
+    CompareFeed* m_compareFeed = nullptr;
     QString m_backupFolder = UnitBackup::defaultFolder();
     QString m_lastBackup;  // the backup made before the running or last transfer
     int m_copyChanges = 0; // changes of the computer copy, counted
