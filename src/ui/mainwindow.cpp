@@ -1,6 +1,8 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "comparefeed.h"
+#include "comparepage.h"
 #include "configurationpage.h"
 #include "homepage.h"
 #include "librarypage.h"
@@ -106,6 +108,7 @@ MainWindow::MainWindow(std::unique_ptr<MidiPortBackend> backend, QWidget* parent
     createLibrary();
     connectSignals();
     connectPages();
+    connectComparePage();
     m_epochTimer->start(EpochIntervalMs);
     setUpViews();
     loadImages();
@@ -261,6 +264,33 @@ void MainWindow::connectPages()
     connect(service, &ServicePage::unmergeClicked, this, &MainWindow::onClick_unmergeBinary);
 }
 
+void MainWindow::connectComparePage()
+{
+    m_compareFeed = new CompareFeed(ui->tab_compare, kestal, virtualKestal, this);
+    m_compareFeed->setBackupFolder(m_backupFolder);
+    connect(ui->tab_compare, &ComparePage::applyRequested, this, [this](const QList<DataDifference>& chosen) {
+        recordStep(QStringLiteral("Apply differences"), [this, chosen] { m_compareFeed->apply(chosen); });
+    });
+    connect(m_compareFeed, &CompareFeed::fileUnreadable, this, [this](const QString& path, const QString& reason) {
+        popMessageBoxLater(QStringLiteral("Cannot compare"),
+                           QStringLiteral("%1 cannot be read: %2.")
+                               .arg(QFileInfo(path).fileName().toHtmlEscaped(), reason.toHtmlEscaped()),
+                           QMessageBox::Warning);
+    });
+}
+
+void MainWindow::recordStep(const QString& text, const std::function<void()>& change)
+{
+    qCDebug(catWindow).noquote() << "Step:" << text;
+    change();
+}
+
+void MainWindow::setBackupFolder(const QString& folder)
+{
+    m_backupFolder = folder;
+    m_compareFeed->setBackupFolder(folder);
+}
+
 void MainWindow::setUpViews()
 {
     ui->tab_pads->setPadView(virtualPadModel, virtualPadDelegate);
@@ -291,6 +321,7 @@ void MainWindow::loadImages()
     ui->push_pads->setIcon(QIcon(QStringLiteral(":/icons/pads.svg")));
     ui->push_configuration->setIcon(QIcon(QStringLiteral(":/icons/configuration.svg")));
     ui->push_library->setIcon(QIcon(QStringLiteral(":/icons/library.svg")));
+    ui->push_compare->setIcon(QIcon(QStringLiteral(":/icons/compare.svg")));
     ui->push_debug->setIcon(QIcon(QStringLiteral(":/icons/debug.svg")));
     updateTransferDirection();
 }
@@ -341,13 +372,14 @@ WindowPage MainWindow::currentPage() const
 
 // Navigation -----------------------------------------------------------------
 
-std::array<std::pair<QPushButton*, WindowPage>, 6> MainWindow::navigation() const
+std::array<std::pair<QPushButton*, WindowPage>, 7> MainWindow::navigation() const
 {
     return {{{ui->push_update, WindowPage::Update},
              {ui->push_setlists, WindowPage::Setlists},
              {ui->push_pads, WindowPage::Pads},
              {ui->push_configuration, WindowPage::Configuration},
              {ui->push_library, WindowPage::Library},
+             {ui->push_compare, WindowPage::Compare},
              {ui->push_debug, WindowPage::Service}}};
 }
 

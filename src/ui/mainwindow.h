@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class CompareFeed;
 class KestalConfigModel;
 class KestalData;
 class KestalPadDelegate;
@@ -75,7 +76,7 @@ public:
     // For tests; the default is FlashButtonPauseMs.
     void setFlashButtonPause(int milliseconds) { m_flashButtonPauseMs = milliseconds; }
     // For tests; the default is UnitBackup::defaultFolder().
-    void setBackupFolder(const QString& folder) { m_backupFolder = folder; }
+    void setBackupFolder(const QString& folder);
     bool transferRunning() const { return m_transferWatch->isRunning(); }
 
 public slots:
@@ -143,6 +144,9 @@ private:
     void createLibrary();
     void connectSignals();
     void connectPages();
+    void connectComparePage();
+    // Every change of the computer copy made as one step runs through here.
+    void recordStep(const QString& text, const std::function<void()>& change);
     void setUpViews();
     void loadImages();
     void readSettings();
@@ -185,7 +189,7 @@ private:
     void updateNavigationButtons(const ScreenState& screen);
     WindowPage currentPage() const;
     // The left column's buttons and the page each opens.
-    std::array<std::pair<QPushButton*, WindowPage>, 6> navigation() const;
+    std::array<std::pair<QPushButton*, WindowPage>, 7> navigation() const;
     bool moveArrowsShown() const;
     void moveTrack(int offset);
     bool isReadOnly() const { return dataMode == DataMode::Device; }
@@ -231,6 +235,7 @@ private:
     TransferWatch* m_transferWatch = nullptr;
     SongLibrary* m_library = nullptr;
     LibraryPage* m_libraryPage = nullptr;
+    CompareFeed* m_compareFeed = nullptr;
     QString m_backupFolder = UnitBackup::defaultFolder();
     QString m_lastBackup;  // the backup made before the running or last transfer
     int m_copyChanges = 0; // changes of the computer copy, counted

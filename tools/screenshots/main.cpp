@@ -22,6 +22,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -33,6 +34,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTreeWidget>
 
 namespace {
 
@@ -129,8 +131,6 @@ int transferPercent(MainWindow& window)
 // A transfer of the computer's copy caught half-way, then its verified end.
 bool shootTransfer(Shooter& shooter, MainWindow& window, SimulatedKestal& unit)
 {
-    QTemporaryDir backups;
-    window.setBackupFolder(backups.path());
     DialogRunner::setRunner([](QDialog&) { return int(QDialog::Accepted); });
     // Slow enough to be caught half-way.
     unit.setAnswerDelay(2);
@@ -144,6 +144,51 @@ bool shootTransfer(Shooter& shooter, MainWindow& window, SimulatedKestal& unit)
     if (!halfWay || !ended)
         return false;
     shooter.save(window, QStringLiteral("transfer-verified"));
+    return true;
+}
+
+void chooseCopy(MainWindow& window, const char* comboName, const QString& idStart)
+{
+    auto* combo = window.findChild<QComboBox*>(QLatin1String(comboName));
+    for (int index = 0; index < combo->count(); ++index) {
+        if (combo->itemData(index).toString().startsWith(idStart)) {
+            combo->setCurrentIndex(index);
+            emit combo->activated(index);
+            return;
+        }
+    }
+}
+
+// The unit after a transfer of an edited copy, against the backup that
+// transfer made: a few differences in every section, one of them ticked.
+bool shootCompare(Shooter& shooter, MainWindow& window)
+{
+    Kestal* computer = window.computerSession();
+    QList<setlist> setlists = computer->kestalData->setlists;
+    setlists[0].name = QStringLiteral("Summer Tour");
+    setlists[1].tracks[2].name = QStringLiteral("Midnight Drive");
+    setlists[1].tracks.removeAt(5);
+    computer->transferSetlist(setlists);
+    QList<pad> pads = computer->kestalData->pads;
+    pads[5].color = RED;
+    computer->transferPads(pads);
+    ConfigParams config = computer->kestalData->config;
+    config.brightness = 35;
+    computer->transferConfiguration(config);
+
+    DialogRunner::setRunner([](QDialog&) { return int(QDialog::Accepted); });
+    click(window, "push_transfer");
+    const bool ended = processEventsUntil([&] { return !window.transferRunning(); }, WaitLimitMs);
+    DialogRunner::setRunner({});
+    if (!ended)
+        return false;
+    click(window, "push_compare");
+    chooseCopy(window, "combo_compareLeft", QStringLiteral("kestal"));
+    chooseCopy(window, "combo_compareRight", QStringLiteral("file:"));
+    auto* tree = window.findChild<QTreeWidget*>(QStringLiteral("tree_compare"));
+    if (tree->topLevelItemCount() == 3 && tree->topLevelItem(2)->childCount() > 0)
+        tree->topLevelItem(2)->child(0)->setCheckState(0, Qt::Checked);
+    shooter.save(window, QStringLiteral("compare"));
     return true;
 }
 
@@ -262,6 +307,8 @@ int main(int argc, char** argv)
     click(window, "push_configuration");
     shooter.save(window, QStringLiteral("configuration-computer"));
 
+    QTemporaryDir backups;
+    window.setBackupFolder(backups.path());
     click(window, "push_setlists");
     if (!shootTransfer(shooter, window, unit)) {
         QTextStream(stderr) << "the transfer to the simulated unit did not run as expected" << Qt::endl;
@@ -280,5 +327,9 @@ int main(int argc, char** argv)
     shooter.save(window, QStringLiteral("library"));
 
     shootDialogs(shooter, *session->kestalData, &window);
+    if (!shootCompare(shooter, window)) {
+        QTextStream(stderr) << "the second transfer to the simulated unit did not end" << Qt::endl;
+        return 1;
+    }
     return shooter.allSaved() ? 0 : 1;
 }
