@@ -119,9 +119,17 @@ void TestKestalctlFlash::flash()
     SimulatorProcess simulator;
     if (!unit.isEmpty())
         QVERIFY(simulator.start(unit));
-    const KestalctlRun run = KestalctlRun::start({QStringLiteral("flash"), container});
+    // The images kestalctl stages for the programmer go to a folder of this run.
+    const QString staging = folder.filePath(QStringLiteral("staging"));
+    QVERIFY(QDir().mkpath(staging));
+    QProcessEnvironment environment = KestalctlRun::testEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), staging);
+    const KestalctlRun run = KestalctlRun::start({QStringLiteral("flash"), container}, QString(), 120000, environment);
 
     QVERIFY2(run.exitCode == exitCode, qPrintable(run.describe()));
+    // Also when kestalctl leaves while the programmer still writes.
+    const QStringList leftOver = QDir(staging).entryList({QStringLiteral("folvar_fw_*")}, QDir::Files);
+    QVERIFY2(leftOver.isEmpty(), qPrintable(leftOver.join(QLatin1Char(' '))));
     for (const QString& message : messages)
         QVERIFY2(run.err.contains(message), qPrintable(message + QStringLiteral(" not in\n") + run.describe()));
     // Unplugging is never advised while the programmer still writes.

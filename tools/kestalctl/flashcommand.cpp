@@ -212,9 +212,11 @@ int awaitGivenUpFlash(const Kestal& kestal, const bool& flashSucceeded, const QS
 }
 
 // Ending the session would wait for the busy library call without a limit;
-// ending the process is the only way to keep the bound.
-[[noreturn]] void leaveWithoutWaitingForTheProgrammer()
+// ending the process is the only way to keep the bound. The staged images
+// would outlive it, so they go first.
+[[noreturn]] void leaveWithoutWaitingForTheProgrammer(Kestal& kestal)
 {
+    kestal.dfuDetector()->removeStagedFiles();
     std::fflush(nullptr);
     std::_Exit(ExitFailure);
 }
@@ -339,7 +341,7 @@ int FlashCommand::run(const CommandArguments& arguments)
     if (outcome == ProgrammerStillBusy)
         outcome = awaitGivenUpFlash(kestal, flashSucceeded, path, watchdogMs);
     if (outcome == ProgrammerStillBusy)
-        leaveWithoutWaitingForTheProgrammer();
+        leaveWithoutWaitingForTheProgrammer(kestal);
     if (outcome == ExitSuccess)
         outcome = waitForUnitBack(kestal, package);
     // Without a backup (none asked for, or the unit was found in DFU mode) there is nothing to compare.
