@@ -40,6 +40,9 @@ constexpr int ProgrammerStillBusy = -1;
 
 const QString FlashFailedAdvice = QStringLiteral(
     "Check for the recommended configuration on our website. Resume your Kestal operation by plugging out/in the USB");
+const QString FullImageNeededText =
+    QStringLiteral("If the Kestal stays in DFU mode, this package holds no bootloader and cannot update it from "
+                   "there: flash a full image that includes the bootloader.");
 const QString DfuUnavailableText =
     QStringLiteral("The USB update system could not be started, so firmware updates are disabled. %1");
 
@@ -124,12 +127,17 @@ bool backUpUnit(Kestal& kestal, UpdateRestore& restore)
 }
 
 // The window's failure text with the reason in front, which the window leaves
-// to the log.
-QString failureLine(const QString& reason)
+// to the log. The window can retry an application-only package in the same
+// session; a later run of kestalctl finds the unit in DFU mode with no
+// version to go by, so that is said at once.
+void printFailure(const Kestal& kestal, const QString& reason)
 {
     if (reason.isEmpty())
-        return QStringLiteral("Firmware update failed! %1").arg(FlashFailedAdvice);
-    return QStringLiteral("Firmware update failed: %1. %2").arg(reason, FlashFailedAdvice);
+        Console::printError(QStringLiteral("Firmware update failed! %1").arg(FlashFailedAdvice));
+    else
+        Console::printError(QStringLiteral("Firmware update failed: %1. %2").arg(reason, FlashFailedAdvice));
+    if (kestal.failedFlashNeedsFullImage())
+        Console::printError(FullImageNeededText);
 }
 
 void showState(const Kestal& kestal)
@@ -176,7 +184,7 @@ int runUpdate(Kestal& kestal, const FirmwarePackage& package)
         } else if (kestal.dfuDetector()->isFlashWorkerBusy()) {
             loop.exit(ProgrammerStillBusy);
         } else {
-            Console::printError(failureLine(kestal.dfuDetector()->lastFlashError()));
+            printFailure(kestal, kestal.dfuDetector()->lastFlashError());
             loop.exit(ExitFailure);
         }
     });
@@ -200,7 +208,7 @@ int awaitGivenUpFlash(const Kestal& kestal, const bool& flashSucceeded, const QS
         return ExitSuccess;
     }
     if (!detector->isFlashWorkerBusy()) {
-        Console::printError(failureLine(detector->lastWorkerError()));
+        printFailure(kestal, detector->lastWorkerError());
         return ExitFailure;
     }
     Console::printError(QStringLiteral("The programmer is still busy after %1 seconds; kestalctl stops without "
