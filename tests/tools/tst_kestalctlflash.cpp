@@ -66,9 +66,10 @@ void TestKestalctlFlash::flash_data()
     const QString updated = QStringLiteral("Kestal updated: firmware 553.\nThe Kestal matches the backup");
     QTest::newRow("spare unit updated") << spare << QString() << NewVersion << 0
                                         << QStringList {"5012/5012 bytes (100%)"} << updated;
-    QTest::newRow("master unit refused")
-        << QStringList {"--master"} << QString() << NewVersion << 1
-        << QStringList {"kestalctl: No Kestal is connected. Connect it over USB-B and try again."} << QString();
+    QTest::newRow("master unit refused") << QStringList {"--master"} << QString() << NewVersion << 1
+                                         << QStringList {"is connected as a master unit; its firmware cannot be "
+                                                         "updated that way. Connect it over USB-B and try again."}
+                                         << QString();
     QTest::newRow("flash fails")
         << spare << "download_error=-7" << NewVersion << 1
         << QStringList {"kestalctl: Firmware update failed: Firmware download failed (error -7). Check for the "
@@ -137,6 +138,9 @@ void TestKestalctlFlash::flash()
         QVERIFY2(!run.err.section(messages.first(), 1).contains(QLatin1String("plugging out/in")),
                  qPrintable(run.describe()));
     QCOMPARE(run.out.trimmed(), result);
+    // A unit that cannot be updated is not first reported as found.
+    if (unit.contains(QStringLiteral("--master")))
+        QVERIFY2(!run.err.contains(QLatin1String("Kestal found")), qPrintable(run.describe()));
     if (exitCode == 0)
         QVERIFY(simulator.state().contains(QStringLiteral("fw %1 ").arg(NewVersion)));
 }

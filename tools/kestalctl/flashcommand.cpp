@@ -40,6 +40,9 @@ constexpr int ProgrammerStillBusy = -1;
 
 const QString FlashFailedAdvice = QStringLiteral(
     "Check for the recommended configuration on our website. Resume your Kestal operation by plugging out/in the USB");
+const QString MasterUnitText =
+    QStringLiteral("The Kestal on %1 is connected as a master unit; its firmware cannot be updated that way. Connect "
+                   "it over USB-B and try again.");
 const QString FullImageNeededText =
     QStringLiteral("If the Kestal stays in DFU mode, this package holds no bootloader and cannot update it from "
                    "there: flash a full image that includes the bootloader.");
@@ -90,6 +93,11 @@ bool findUnit(Kestal& kestal, const QString& unavailableReason)
     }
     if (!onMidi(kestal))
         return true;
+    // A master unit is updated only through the port that shows it as a spare.
+    if (kestal.state == Kestal::MASTER) {
+        Console::printError(MasterUnitText.arg(kestal.portName));
+        return false;
+    }
     kestal.retrieveConfiguration();
     if (!waitUntil([&] { return kestal.deviceFirmwareVersion != -1 || !onMidi(kestal); }, VersionReadMs)
         || !onMidi(kestal)) {
