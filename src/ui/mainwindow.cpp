@@ -20,6 +20,7 @@
 #include "midiportbackend.h"
 #include "programversion.h"
 #include "stylesheet.h"
+#include "unitlinewatch.h"
 #include "windowrules.h"
 
 #include <QCoreApplication>
@@ -121,6 +122,9 @@ MainWindow::MainWindow(std::unique_ptr<MidiPortBackend> backend, QWidget* parent
 
 MainWindow::~MainWindow()
 {
+    // Ended without a close the user agreed to (asked to stop, say): the last edit goes to the recovery file.
+    if (m_recovery)
+        m_recovery->flush();
     writeSettings();
 }
 
@@ -210,6 +214,9 @@ void MainWindow::connectSignals()
 void MainWindow::connectPages()
 {
     connect(ui->tab_homepage, &HomePage::pageRequested, this, &MainWindow::onClick_setInterfaceMode);
+    m_unitLine = new UnitLineWatch(kestal, this);
+    connect(m_unitLine, &UnitLineWatch::changed, ui->tab_homepage, &HomePage::showUnitLine);
+    ui->tab_homepage->showUnitLine(m_unitLine->line(), m_unitLine->details());
 
     UpdatePage* update = ui->tab_update;
     connect(update, &UpdatePage::browseClicked, this, &MainWindow::onClick_browseFile);

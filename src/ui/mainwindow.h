@@ -2,6 +2,7 @@
 
 #include "configparams.h"
 #include "kestal.h"
+#include "recoverystore.h"
 #include "screenstate.h"
 #include "transferwatch.h"
 #include "unitbackup.h"
@@ -27,6 +28,7 @@ class QDialog;
 class QJsonDocument;
 class QPushButton;
 class QTimer;
+class UnitLineWatch;
 struct setlist;
 
 namespace Ui {
@@ -72,6 +74,12 @@ public:
     void setFlashButtonPause(int milliseconds) { m_flashButtonPauseMs = milliseconds; }
     // For tests; the default is UnitBackup::defaultFolder().
     void setBackupFolder(const QString& folder) { m_backupFolder = folder; }
+    // For tests, before startRecovery(); the default is RecoveryStore::defaultFolder().
+    void setRecoveryFolder(const QString& folder) { m_recoveryFolder = folder; }
+    // Takes the recovery file for this window, offers what an earlier run
+    // left there, then keeps the computer copy's changes in it. Once, after show().
+    void startRecovery();
+    RecoveryStore* recoveryStore() const { return m_recovery; }
     bool transferRunning() const { return m_transferWatch->isRunning(); }
 
 public slots:
@@ -168,6 +176,7 @@ private:
     // The computer copy as it stands is kept in a file or on the unit.
     void markCopySaved();
     bool mayClose();
+    void offerLeftover();
     // The steps of updateUX, in order.
     ScreenState screenState() const;
     void restoreIdentityIfDue();
@@ -223,6 +232,9 @@ private:
     DriverInstallerCalls m_driverInstaller = DriverInstallerCalls::system();
     TransferWatch* m_transferWatch = nullptr;
     QString m_backupFolder = UnitBackup::defaultFolder();
+    QString m_recoveryFolder = RecoveryStore::defaultFolder();
+    RecoveryStore* m_recovery = nullptr; // made by startRecovery()
+    UnitLineWatch* m_unitLine = nullptr;
     QString m_lastBackup;  // the backup made before the running or last transfer
     int m_copyChanges = 0; // changes of the computer copy, counted
     int m_copyChangesAtTransfer = 0;
