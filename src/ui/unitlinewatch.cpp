@@ -39,8 +39,9 @@ void UnitLineWatch::refresh()
     const KestalDoctor::Facts facts = KestalDoctor::gather(manager, m_session->state == Kestal::DFU);
     const QList<KestalDoctor::Finding> findings = KestalDoctor::diagnose(facts);
     const QString inUse = manager.unitInUseMessage();
+    // What to do comes first in the details; what was seen follows.
     show(inUse.isEmpty() ? KestalDoctor::causeLine(findings) : inUse + QLatin1Char('.'),
-         KestalDoctor::report(facts, findings).join(QLatin1Char('\n')));
+         (KestalDoctor::findingLines(findings) + KestalDoctor::factLines(facts)).join(QLatin1Char('\n')));
     if (!m_timer->isActive())
         m_timer->start();
 }

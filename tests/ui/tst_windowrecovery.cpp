@@ -80,7 +80,7 @@ void TestWindowRecovery::leaveWork(const QStringList& setlistNames) const
 {
     KestalData data;
     for (const QString& name : setlistNames)
-        data.setlists.append(makeSetlist(1, 2, name, name + QStringLiteral(" T"), 1));
+        data.setlists.append(makeSetlist(1, 2, name, name + QStringLiteral(" T%1"), 1));
     QVERIFY(QDir().mkpath(folder.path()));
     QVERIFY(UnitBackup::writeDataFile(recoveryFile(), data));
 }
