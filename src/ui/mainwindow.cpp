@@ -214,9 +214,9 @@ void MainWindow::connectSignals()
 void MainWindow::connectPages()
 {
     connect(ui->tab_homepage, &HomePage::pageRequested, this, &MainWindow::onClick_setInterfaceMode);
-    m_unitLine = new UnitLineWatch(kestal, this);
-    connect(m_unitLine, &UnitLineWatch::changed, ui->tab_homepage, &HomePage::showUnitLine);
-    ui->tab_homepage->showUnitLine(m_unitLine->line(), m_unitLine->details());
+    auto* unitLine = new UnitLineWatch(kestal, this);
+    connect(unitLine, &UnitLineWatch::changed, ui->tab_homepage, &HomePage::showUnitLine);
+    ui->tab_homepage->showUnitLine(unitLine->line(), unitLine->details());
 
     UpdatePage* update = ui->tab_update;
     connect(update, &UpdatePage::browseClicked, this, &MainWindow::onClick_browseFile);

@@ -28,7 +28,6 @@ class QDialog;
 class QJsonDocument;
 class QPushButton;
 class QTimer;
-class UnitLineWatch;
 struct setlist;
 
 namespace Ui {
@@ -234,9 +233,8 @@ private:
     QString m_backupFolder = UnitBackup::defaultFolder();
     QString m_recoveryFolder = RecoveryStore::defaultFolder();
     RecoveryStore* m_recovery = nullptr; // made by startRecovery()
-    UnitLineWatch* m_unitLine = nullptr;
-    QString m_lastBackup;  // the backup made before the running or last transfer
-    int m_copyChanges = 0; // changes of the computer copy, counted
+    QString m_lastBackup;                // the backup made before the running or last transfer
+    int m_copyChanges = 0;               // changes of the computer copy, counted
     int m_copyChangesAtTransfer = 0;
     bool m_transferCarriesAll = false; // the running transfer sends setlists, pads and configuration
     bool m_setlistsAppended = false;   // the last setlist selection appended to the computer's setlists
