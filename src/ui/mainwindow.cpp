@@ -25,6 +25,7 @@
 #include "programversion.h"
 #include "songlibrary.h"
 #include "stylesheet.h"
+#include "unitlinewatch.h"
 #include "windowrules.h"
 
 #include <QCoreApplication>
@@ -128,6 +129,9 @@ MainWindow::MainWindow(std::unique_ptr<MidiPortBackend> backend, QWidget* parent
 
 MainWindow::~MainWindow()
 {
+    // Ended without a close the user agreed to (asked to stop, say): the last edit goes to the recovery file.
+    if (m_recovery)
+        m_recovery->flush();
     writeSettings();
 }
 
@@ -232,6 +236,9 @@ void MainWindow::connectSignals()
 void MainWindow::connectPages()
 {
     connect(ui->tab_homepage, &HomePage::pageRequested, this, &MainWindow::onClick_setInterfaceMode);
+    auto* unitLine = new UnitLineWatch(kestal, this);
+    connect(unitLine, &UnitLineWatch::changed, ui->tab_homepage, &HomePage::showUnitLine);
+    ui->tab_homepage->showUnitLine(unitLine->line(), unitLine->details());
 
     UpdatePage* update = ui->tab_update;
     connect(update, &UpdatePage::browseClicked, this, &MainWindow::onClick_browseFile);

@@ -2,6 +2,7 @@
 
 #include "configparams.h"
 #include "kestal.h"
+#include "recoverystore.h"
 #include "screenstate.h"
 #include "transferwatch.h"
 #include "unitbackup.h"
@@ -77,6 +78,12 @@ public:
     void setFlashButtonPause(int milliseconds) { m_flashButtonPauseMs = milliseconds; }
     // For tests; the default is UnitBackup::defaultFolder().
     void setBackupFolder(const QString& folder);
+    // For tests, before startRecovery(); the default is RecoveryStore::defaultFolder().
+    void setRecoveryFolder(const QString& folder) { m_recoveryFolder = folder; }
+    // Takes the recovery file for this window, offers what an earlier run
+    // left there, then keeps the computer copy's changes in it. Once, after show().
+    void startRecovery();
+    RecoveryStore* recoveryStore() const { return m_recovery; }
     bool transferRunning() const { return m_transferWatch->isRunning(); }
 
 public slots:
@@ -179,6 +186,7 @@ private:
     // The computer copy as it stands is kept in a file or on the unit.
     void markCopySaved();
     bool mayClose();
+    void offerLeftover();
     // The steps of updateUX, in order.
     ScreenState screenState() const;
     void restoreIdentityIfDue();
@@ -237,8 +245,10 @@ private:
     LibraryPage* m_libraryPage = nullptr;
     CompareFeed* m_compareFeed = nullptr;
     QString m_backupFolder = UnitBackup::defaultFolder();
-    QString m_lastBackup;  // the backup made before the running or last transfer
-    int m_copyChanges = 0; // changes of the computer copy, counted
+    QString m_recoveryFolder = RecoveryStore::defaultFolder();
+    RecoveryStore* m_recovery = nullptr; // made by startRecovery()
+    QString m_lastBackup;                // the backup made before the running or last transfer
+    int m_copyChanges = 0;               // changes of the computer copy, counted
     int m_copyChangesAtTransfer = 0;
     bool m_transferCarriesAll = false; // the running transfer sends setlists, pads and configuration
     bool m_setlistsAppended = false;   // the last setlist selection appended to the computer's setlists

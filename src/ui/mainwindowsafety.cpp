@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStyle>
 
 int MainWindow::popMessageBox(const QString& title, const QString& text, QMessageBox::Icon icon, int buttons,
@@ -152,19 +153,26 @@ void MainWindow::onComputerCopyChanged()
 {
     m_copyChanges += 1;
     setWindowModified(true);
+    if (m_recovery)
+        m_recovery->copyChanged();
 }
 
 void MainWindow::markCopySaved()
 {
     setWindowModified(false);
+    if (m_recovery)
+        m_recovery->copySaved();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (mayClose())
-        event->accept();
-    else
+    if (!mayClose()) {
         event->ignore();
+        return;
+    }
+    if (m_recovery)
+        m_recovery->finish();
+    event->accept();
 }
 
 bool MainWindow::mayClose()
@@ -185,4 +193,62 @@ bool MainWindow::mayClose()
     if (isReadOnly())
         showDataSet(DataMode::Computer);
     return onClick_exportJson();
+}
+
+// Crash recovery ----------------------------------------------------------------------
+
+void MainWindow::startRecovery()
+{
+    if (m_recovery)
+        return;
+    m_recovery = new RecoveryStore(m_recoveryFolder, this);
+    m_recovery->setSource(virtualData);
+    connect(m_recovery, &RecoveryStore::writeFailed, this, [this](const QString& reason) {
+        showStatus(QStringLiteral("Autosave failed"), QStringLiteral("warning"), reason);
+    });
+    if (!m_recovery->acquire()) {
+        showStatus(QStringLiteral("No autosave in this window"), QStringLiteral("warning"), m_recovery->lockError());
+        return;
+    }
+    offerLeftover();
+    // Changes made before the store existed are kept too.
+    if (isWindowModified())
+        m_recovery->copyChanged();
+}
+
+void MainWindow::offerLeftover()
+{
+    const std::optional<RecoveryStore::Leftover> leftover = m_recovery->leftover();
+    if (!leftover)
+        return;
+    const int answer = popMessageBox(
+        QStringLiteral("Unsaved work found"),
+        centred(
+            QStringLiteral("The program did not end as it should. The computer copy as it was at %1 was kept: "
+                           "%2.<br>Restore it, or discard it?")
+                .arg(QLocale().toString(leftover->savedAt, QLocale::ShortFormat), leftover->summary.toHtmlEscaped())),
+        QMessageBox::Question, QMessageBox::Yes | QMessageBox::Discard,
+        {{QMessageBox::Yes, QStringLiteral("Restore")}, {QMessageBox::Discard, QStringLiteral("Discard")}});
+    // Only a clear "Discard" throws the work away.
+    if (answer == QMessageBox::Discard) {
+        m_recovery->discard();
+        return;
+    }
+    DataFileSections sections;
+    if (!m_recovery->restore(sections)) {
+        showStatus(QStringLiteral("The kept work could not be read"), QStringLiteral("warning"),
+                   QDir::toNativeSeparators(m_recovery->filePath()));
+        return;
+    }
+    if (sections.hasSetlists)
+        virtualKestal->transferSetlist(sections.setlists);
+    if (sections.hasPads)
+        virtualKestal->transferPads(sections.pads);
+    if (sections.hasConfig)
+        virtualKestal->transferConfiguration(sections.config);
+    // Restored work is kept nowhere but in the recovery file.
+    onComputerCopyChanged();
+    showStatus(
+        QStringLiteral("Restored the work kept at %1").arg(QLocale().toString(leftover->savedAt, QLocale::ShortFormat)),
+        QStringLiteral("good"));
 }

@@ -244,6 +244,9 @@ int main(int argc, char** argv)
 
     showPage(window, HomePage);
     shooter.save(window, QStringLiteral("home"));
+    click(window, "push_homeDetails");
+    shooter.save(window, QStringLiteral("home-details"));
+    click(window, "push_homeDetails");
     click(window, "push_update_2");
     shooter.save(window, QStringLiteral("update-disconnected"));
 
@@ -259,6 +262,8 @@ int main(int argc, char** argv)
         return 1;
     }
     session->setPingInterval(3600 * 1000);
+    showPage(window, HomePage);
+    shooter.save(window, QStringLiteral("home-unit"));
 
     QTemporaryDir firmwareFolder;
     const QString container = makeContainer(firmwareFolder, 600);
