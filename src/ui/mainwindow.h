@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -29,6 +30,7 @@ class QJsonDocument;
 class QPushButton;
 class QTimer;
 class SongLibrary;
+class UpdateRestore;
 struct setlist;
 
 namespace Ui {
@@ -169,6 +171,14 @@ private:
     bool backUpUnit(UnitBackup::Occasion occasion);
     void onTransferProgress();
     void onTransferFinished(TransferWatch::Outcome outcome);
+    // The update that may erase the unit: asked before, restored after.
+    bool confirmUpdate(bool onMidi);
+    void connectUpdateRestore();
+    void askToRestore(const QStringList& parts);
+    void onRestored();
+    void onRestoreFailed(const QStringList& missing, const QString& reason);
+    void onUnitCannotHold(const QStringList& differences);
+    QString updateBackupDetail() const;
     // The status line under the page title; tone is "", "good" or "warning".
     void showStatus(const QString& text, const QString& tone, const QString& detail = QString());
     void onComputerCopyChanged();
@@ -231,6 +241,7 @@ private:
     TransferWatch* m_transferWatch = nullptr;
     SongLibrary* m_library = nullptr;
     LibraryPage* m_libraryPage = nullptr;
+    UpdateRestore* m_updateRestore = nullptr;
     QString m_backupFolder = UnitBackup::defaultFolder();
     QString m_lastBackup;  // the backup made before the running or last transfer
     int m_copyChanges = 0; // changes of the computer copy, counted
