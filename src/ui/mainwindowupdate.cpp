@@ -11,6 +11,7 @@
 #include "kestaldata.h"
 #include "logcategories.h"
 #include "screenstate.h"
+#include "updaterestore.h"
 #include "updatetexts.h"
 #include "wholefilewriter.h"
 #include "windowrules.h"

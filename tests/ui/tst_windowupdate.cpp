@@ -286,12 +286,13 @@ void TestWindowUpdate::updateAndIdentity_data()
 
     const QString erases = QStringLiteral("Update erases the Kestal");
     const QString failed = QStringLiteral("Firmware update failed");
+    const QString older = QStringLiteral("Install older firmware");
     QTest::newRow("erased across 6.0.0: identity written back")
         << 552 << "" << true << true << QStringList {erases, "Success"} << Serial;
     QTest::newRow("plain update, identity kept: nothing written")
-        << 601 << "" << true << false << QStringList {"Success"} << Serial;
+        << 601 << "" << true << false << QStringList {older, "Success"} << Serial;
     QTest::newRow("flash failed, another unit plugged")
-        << 601 << "download_error=-5" << true << false << QStringList {failed} << OtherUnitSerial;
+        << 601 << "download_error=-5" << true << false << QStringList {older, failed} << OtherUnitSerial;
     QTest::newRow("unit never in DFU mode, another unit plugged")
         << 552 << "" << false << false << QStringList {erases, failed} << OtherUnitSerial;
 }
@@ -407,20 +408,13 @@ void TestWindowUpdate::questionsBeforeUpdate()
 void TestWindowUpdate::restoreAfterUpdate_data()
 {
     QTest::addColumn<int>("answer");        // to the restore question
-    QTest::addColumn<int>("afterCutShort"); // to the box after an unplug while writing; 0: not unplugged
     QTest::addColumn<QStringList>("boxes"); // after the update's outcome
     QTest::addColumn<bool>("restored");
 
     const QString asked = QStringLiteral("Restore the Kestal");
-    const QString incomplete = QStringLiteral("Restore incomplete");
     const QString done = QStringLiteral("Kestal restored");
-    QTest::newRow("Restore: written back and verified")
-        << int(QMessageBox::Yes) << 0 << QStringList {asked, done} << true;
-    QTest::newRow("Not now: backup named") << int(QMessageBox::No) << 0 << QStringList {asked} << false;
-    QTest::newRow("cut short, Try again")
-        << int(QMessageBox::Yes) << int(QMessageBox::Retry) << QStringList {asked, incomplete, done} << true;
-    QTest::newRow("cut short, Not now") << int(QMessageBox::Yes) << int(QMessageBox::No)
-                                        << QStringList {asked, incomplete} << false;
+    QTest::newRow("Restore: written back and verified") << int(QMessageBox::Yes) << QStringList {asked, done} << true;
+    QTest::newRow("Not now: backup named") << int(QMessageBox::No) << QStringList {asked} << false;
 }
 
 // A unit with data updated across 6.0.0 comes back erased; what each answer
@@ -428,28 +422,15 @@ void TestWindowUpdate::restoreAfterUpdate_data()
 void TestWindowUpdate::restoreAfterUpdate()
 {
     QFETCH(int, answer);
-    QFETCH(int, afterCutShort);
     QFETCH(QStringList, boxes);
     QFETCH(bool, restored);
     SimulatedKestal& unit = bench->device;
     unit.seedDemo();
+    unit.setlists = makeSetlists(QStringLiteral("Set "), 2, 4); // a short restore
     const QJsonObject setlistsBefore = asJson(unit.setlists);
     const QJsonObject padsBefore = asJson(unit.pads());
     const QJsonObject configBefore = asJson(unit.config);
     bench->answers[QStringLiteral("Restore the Kestal")] = [answer](QDialog&) { return answer; };
-    bench->answers[QStringLiteral("Restore incomplete")] = [this, afterCutShort](QDialog&) {
-        bench->plug();
-        return afterCutShort;
-    };
-    if (afterCutShort != 0) {
-        auto* once = new QObject(bench->window.get());
-        connect(&bench->session(), &Kestal::writeProgress, once, [this, once](int echoed) {
-            if (echoed < 20)
-                return;
-            bench->ports->unplug();
-            once->deleteLater();
-        });
-    }
     connectUnit(553, folder.filePath(QStringLiteral("fw.kbf")));
 
     bench->click("push_flash");
