@@ -178,12 +178,12 @@ bool shootRestore(Shooter& shooter, MainWindow& window, SimulatedKestal& unit, S
     ports.setPortNames({QStringLiteral("Kestal Spare In")}, {QStringLiteral("Kestal Spare Out")});
     const bool restored =
         processEventsUntil([&] { return asked && restore->phase() == UpdateRestore::Phase::Idle; }, 3 * WaitLimitMs);
-    DialogRunner::setRunner({});
+    // The box that tells of the restore opens from the event loop: answered here too.
     settle();
-    if (!restored)
-        return false;
-    shooter.save(window, QStringLiteral("update-restored"));
-    return true;
+    if (restored)
+        shooter.save(window, QStringLiteral("update-restored"));
+    DialogRunner::setRunner({});
+    return restored;
 }
 
 void shootDialogs(Shooter& shooter, const KestalData& data, QWidget* parent)
