@@ -172,6 +172,7 @@ void MainWindow::createDeviceSession(std::unique_ptr<MidiPortBackend> backend)
     m_transferWatch = new TransferWatch(kestal, this);
     connect(m_transferWatch, &TransferWatch::progressChanged, this, &MainWindow::onTransferProgress);
     connect(m_transferWatch, &TransferWatch::finished, this, &MainWindow::onTransferFinished);
+    connectUpdateRestore();
 }
 
 void MainWindow::createComputerSession()

@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -31,6 +32,7 @@ class QJsonDocument;
 class QPushButton;
 class QTimer;
 class SongLibrary;
+class UpdateRestore;
 struct setlist;
 
 namespace Ui {
@@ -180,6 +182,14 @@ private:
     bool backUpUnit(UnitBackup::Occasion occasion);
     void onTransferProgress();
     void onTransferFinished(TransferWatch::Outcome outcome);
+    // The update that may erase the unit: asked before, restored after.
+    bool confirmUpdate(bool onMidi);
+    void connectUpdateRestore();
+    void askToRestore(const QStringList& parts);
+    void onRestored();
+    void onRestoreFailed(const QStringList& missing, const QString& reason);
+    void onUnitCannotHold(const QStringList& differences);
+    QString updateBackupDetail() const;
     // The status line under the page title; tone is "", "good" or "warning".
     void showStatus(const QString& text, const QString& tone, const QString& detail = QString());
     void onComputerCopyChanged();
@@ -244,6 +254,7 @@ private:
     SongLibrary* m_library = nullptr;
     LibraryPage* m_libraryPage = nullptr;
     CompareFeed* m_compareFeed = nullptr;
+    UpdateRestore* m_updateRestore = nullptr;
     QString m_backupFolder = UnitBackup::defaultFolder();
     QString m_recoveryFolder = RecoveryStore::defaultFolder();
     RecoveryStore* m_recovery = nullptr; // made by startRecovery()

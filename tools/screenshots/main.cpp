@@ -19,6 +19,8 @@
 #include "songimport.h"
 #include "songlibrary.h"
 #include "stylesheet.h"
+#include "unitbackup.h"
+#include "updaterestore.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -192,6 +194,43 @@ bool shootCompare(Shooter& shooter, MainWindow& window)
     return true;
 }
 
+// An update across 6.0.0 as the window sees it: the backup, a flash reported
+// as done, the unit back erased; then the question and the verified restore.
+// Only the flash itself is left out (no programmer library here).
+bool shootRestore(Shooter& shooter, MainWindow& window, SimulatedKestal& unit, SimulatedPortBackend& ports)
+{
+    Kestal* session = window.deviceSession();
+    auto* restore = window.findChild<UpdateRestore*>();
+    QTemporaryDir backups;
+    UnitBackup backup(backups.path());
+    if (!restore || !backup.write(*session->kestalData, UnitBackup::Occasion::BeforeUpdate))
+        return false;
+    restore->arm(*session->kestalData, backup.path());
+    bool asked = false;
+    DialogRunner::setRunner([&](QDialog& dialog) {
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        if (!box || box->windowTitle() != QStringLiteral("Restore the Kestal"))
+            return int(QMessageBox::Ok);
+        asked = true;
+        box->show();
+        shooter.save(*box, QStringLiteral("update-restore-question"));
+        return int(QMessageBox::Yes);
+    });
+    ports.unplug();
+    settle();
+    unit.resetToFactory();
+    emit session->dfuFlashingChange(true);
+    ports.setPortNames({QStringLiteral("Kestal Spare In")}, {QStringLiteral("Kestal Spare Out")});
+    const bool restored =
+        processEventsUntil([&] { return asked && restore->phase() == UpdateRestore::Phase::Idle; }, 3 * WaitLimitMs);
+    // The box that tells of the restore opens from the event loop: answered here too.
+    settle();
+    if (restored)
+        shooter.save(window, QStringLiteral("update-restored"));
+    DialogRunner::setRunner({});
+    return restored;
+}
+
 void shootDialogs(Shooter& shooter, const KestalData& data, QWidget* parent)
 {
     SetlistDialog setlistDialog(data.setlists.value(2), true, parent);
@@ -317,6 +356,12 @@ int main(int argc, char** argv)
     click(window, "push_setlists");
     if (!shootTransfer(shooter, window, unit)) {
         QTextStream(stderr) << "the transfer to the simulated unit did not run as expected" << Qt::endl;
+        return 1;
+    }
+
+    showPage(window, UpdatePage);
+    if (!shootRestore(shooter, window, unit, *ports)) {
+        QTextStream(stderr) << "the restore after the update did not run as expected" << Qt::endl;
         return 1;
     }
 
