@@ -63,8 +63,9 @@ DroppedFile droppedFileKind(const QString& fileName, bool serviceUnlocked)
 
 QString pageTitle(WindowPage page)
 {
-    static const QStringList titles = {
-        QStringLiteral("HOME"),          QStringLiteral("UPDATE"), QStringLiteral("SETLISTS"), QStringLiteral("PADS"),
-        QStringLiteral("CONFIGURATION"), QStringLiteral("DEBUG"),  QStringLiteral("LIBRARY")};
+    static const QStringList titles = {QStringLiteral("HOME"),          QStringLiteral("UPDATE"),
+                                       QStringLiteral("SETLISTS"),      QStringLiteral("PADS"),
+                                       QStringLiteral("CONFIGURATION"), QStringLiteral("DEBUG"),
+                                       QStringLiteral("LIBRARY"),       QStringLiteral("COMPARE")};
     return titles.value(int(page));
 }

@@ -1,6 +1,8 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "comparefeed.h"
+#include "comparepage.h"
 #include "configurationpage.h"
 #include "homepage.h"
 #include "librarypage.h"
@@ -24,6 +26,7 @@
 #include "programversion.h"
 #include "songlibrary.h"
 #include "stylesheet.h"
+#include "unitlinewatch.h"
 #include "windowrules.h"
 
 #include <QCoreApplication>
@@ -109,6 +112,7 @@ MainWindow::MainWindow(std::unique_ptr<MidiPortBackend> backend, QWidget* parent
     createLibrary();
     connectSignals();
     connectPages();
+    connectComparePage();
     m_epochTimer->start(EpochIntervalMs);
     setUpViews();
     loadImages();
@@ -128,6 +132,9 @@ MainWindow::MainWindow(std::unique_ptr<MidiPortBackend> backend, QWidget* parent
 
 MainWindow::~MainWindow()
 {
+    // Ended without a close the user agreed to (asked to stop, say): the last edit goes to the recovery file.
+    if (m_recovery)
+        m_recovery->flush();
     writeSettings();
 }
 
@@ -172,6 +179,7 @@ void MainWindow::createDeviceSession(std::unique_ptr<MidiPortBackend> backend)
     m_transferWatch = new TransferWatch(kestal, this);
     connect(m_transferWatch, &TransferWatch::progressChanged, this, &MainWindow::onTransferProgress);
     connect(m_transferWatch, &TransferWatch::finished, this, &MainWindow::onTransferFinished);
+    connectUpdateRestore();
 }
 
 void MainWindow::createComputerSession()
@@ -238,6 +246,9 @@ void MainWindow::connectSignals()
 void MainWindow::connectPages()
 {
     connect(ui->tab_homepage, &HomePage::pageRequested, this, &MainWindow::onClick_setInterfaceMode);
+    auto* unitLine = new UnitLineWatch(kestal, this);
+    connect(unitLine, &UnitLineWatch::changed, ui->tab_homepage, &HomePage::showUnitLine);
+    ui->tab_homepage->showUnitLine(unitLine->line(), unitLine->details());
 
     UpdatePage* update = ui->tab_update;
     connect(update, &UpdatePage::browseClicked, this, &MainWindow::onClick_browseFile);
@@ -269,6 +280,33 @@ void MainWindow::connectPages()
     connect(service, &ServicePage::testModeClicked, this, &MainWindow::onClick_startTestMode);
     connect(service, &ServicePage::mergeClicked, this, &MainWindow::onClick_mergeBinary);
     connect(service, &ServicePage::unmergeClicked, this, &MainWindow::onClick_unmergeBinary);
+}
+
+void MainWindow::connectComparePage()
+{
+    m_compareFeed = new CompareFeed(ui->tab_compare, kestal, virtualKestal, this);
+    m_compareFeed->setBackupFolder(m_backupFolder);
+    connect(ui->tab_compare, &ComparePage::applyRequested, this, [this](const QList<DataDifference>& chosen) {
+        recordStep(QStringLiteral("Apply differences"), [this, chosen] { m_compareFeed->apply(chosen); });
+    });
+    connect(m_compareFeed, &CompareFeed::fileUnreadable, this, [this](const QString& path, const QString& reason) {
+        popMessageBoxLater(QStringLiteral("Cannot compare"),
+                           QStringLiteral("%1 cannot be read: %2.")
+                               .arg(QFileInfo(path).fileName().toHtmlEscaped(), reason.toHtmlEscaped()),
+                           QMessageBox::Warning);
+    });
+}
+
+void MainWindow::recordStep(const QString& text, const std::function<void()>& change)
+{
+    qCDebug(catWindow).noquote() << "Step:" << text;
+    change();
+}
+
+void MainWindow::setBackupFolder(const QString& folder)
+{
+    m_backupFolder = folder;
+    m_compareFeed->setBackupFolder(folder);
 }
 
 void MainWindow::setUpViews()
@@ -307,6 +345,7 @@ void MainWindow::loadImages()
     ui->push_pads->setIcon(QIcon(QStringLiteral(":/icons/pads.svg")));
     ui->push_configuration->setIcon(QIcon(QStringLiteral(":/icons/configuration.svg")));
     ui->push_library->setIcon(QIcon(QStringLiteral(":/icons/library.svg")));
+    ui->push_compare->setIcon(QIcon(QStringLiteral(":/icons/compare.svg")));
     ui->push_debug->setIcon(QIcon(QStringLiteral(":/icons/debug.svg")));
     updateTransferDirection();
 }
@@ -357,13 +396,14 @@ WindowPage MainWindow::currentPage() const
 
 // Navigation -----------------------------------------------------------------
 
-std::array<std::pair<QPushButton*, WindowPage>, 6> MainWindow::navigation() const
+std::array<std::pair<QPushButton*, WindowPage>, 7> MainWindow::navigation() const
 {
     return {{{ui->push_update, WindowPage::Update},
              {ui->push_setlists, WindowPage::Setlists},
              {ui->push_pads, WindowPage::Pads},
              {ui->push_configuration, WindowPage::Configuration},
              {ui->push_library, WindowPage::Library},
+             {ui->push_compare, WindowPage::Compare},
              {ui->push_debug, WindowPage::Service}}};
 }
 

@@ -2,6 +2,7 @@
 
 #include "configparams.h"
 #include "kestal.h"
+#include "recoverystore.h"
 #include "screenstate.h"
 #include "transferwatch.h"
 #include "unitbackup.h"
@@ -11,12 +12,14 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 
+class CompareFeed;
 class KestalConfigModel;
 class KestalData;
 class KestalPadDelegate;
@@ -30,6 +33,7 @@ class QJsonDocument;
 class QPushButton;
 class QTimer;
 class SongLibrary;
+class UpdateRestore;
 struct setlist;
 
 namespace Ui {
@@ -76,7 +80,13 @@ public:
     // For tests; the default is FlashButtonPauseMs.
     void setFlashButtonPause(int milliseconds) { m_flashButtonPauseMs = milliseconds; }
     // For tests; the default is UnitBackup::defaultFolder().
-    void setBackupFolder(const QString& folder) { m_backupFolder = folder; }
+    void setBackupFolder(const QString& folder);
+    // For tests, before startRecovery(); the default is RecoveryStore::defaultFolder().
+    void setRecoveryFolder(const QString& folder) { m_recoveryFolder = folder; }
+    // Takes the recovery file for this window, offers what an earlier run
+    // left there, then keeps the computer copy's changes in it. Once, after show().
+    void startRecovery();
+    RecoveryStore* recoveryStore() const { return m_recovery; }
     bool transferRunning() const { return m_transferWatch->isRunning(); }
 
 public slots:
@@ -145,6 +155,9 @@ private:
     void createLibrary();
     void connectSignals();
     void connectPages();
+    void connectComparePage();
+    // Every change of the computer copy made as one step runs through here.
+    void recordStep(const QString& text, const std::function<void()>& change);
     void setUpViews();
     void loadImages();
     void readSettings();
@@ -172,12 +185,21 @@ private:
     bool backUpUnit(UnitBackup::Occasion occasion);
     void onTransferProgress();
     void onTransferFinished(TransferWatch::Outcome outcome);
+    // The update that may erase the unit: asked before, restored after.
+    bool confirmUpdate(bool onMidi);
+    void connectUpdateRestore();
+    void askToRestore(const QStringList& parts);
+    void onRestored();
+    void onRestoreFailed(const QStringList& missing, const QString& reason);
+    void onUnitCannotHold(const QStringList& differences);
+    QString updateBackupDetail() const;
     // The status line under the page title; tone is "", "good" or "warning".
     void showStatus(const QString& text, const QString& tone, const QString& detail = QString());
     void onComputerCopyChanged();
     // The computer copy as it stands is kept in a file or on the unit.
     void markCopySaved();
     bool mayClose();
+    void offerLeftover();
     // The steps of updateUX, in order.
     ScreenState screenState() const;
     void restoreIdentityIfDue();
@@ -188,7 +210,7 @@ private:
     void updateNavigationButtons(const ScreenState& screen);
     WindowPage currentPage() const;
     // The left column's buttons and the page each opens.
-    std::array<std::pair<QPushButton*, WindowPage>, 6> navigation() const;
+    std::array<std::pair<QPushButton*, WindowPage>, 7> navigation() const;
     bool moveArrowsShown() const;
     void moveTrack(int offset);
     // Adds a track below `row` unless the setlist is full, which the user is told.
@@ -239,9 +261,13 @@ private:
     TransferWatch* m_transferWatch = nullptr;
     SongLibrary* m_library = nullptr;
     LibraryPage* m_libraryPage = nullptr;
+    CompareFeed* m_compareFeed = nullptr;
+    UpdateRestore* m_updateRestore = nullptr;
     QString m_backupFolder = UnitBackup::defaultFolder();
-    QString m_lastBackup;  // the backup made before the running or last transfer
-    int m_copyChanges = 0; // changes of the computer copy, counted
+    QString m_recoveryFolder = RecoveryStore::defaultFolder();
+    RecoveryStore* m_recovery = nullptr; // made by startRecovery()
+    QString m_lastBackup;                // the backup made before the running or last transfer
+    int m_copyChanges = 0;               // changes of the computer copy, counted
     int m_copyChangesAtTransfer = 0;
     bool m_transferCarriesAll = false; // the running transfer sends setlists, pads and configuration
     bool m_setlistsAppended = false;   // the last setlist selection appended to the computer's setlists

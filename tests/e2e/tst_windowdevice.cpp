@@ -412,6 +412,9 @@ void TestWindowDevice::droppedContainerUpdatesTheUnit()
             [&highest](int value) { highest = std::max(highest, value); });
 
     widget<QPushButton>("push_flash")->click();
+    // Crossing 6.0.0 erases the unit: the window says so first, and the test agrees.
+    QCOMPARE(boxes, QStringList {"Update erases the Kestal"});
+    boxes.clear();
     QVERIFY(unit.waitForLine(QStringLiteral("dfu mode")));
     // The new firmware starts without the unit's identity.
     QVERIFY(unit.command(QStringLiteral("identity 0 0"), QStringLiteral("identity")));

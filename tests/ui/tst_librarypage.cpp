@@ -226,11 +226,11 @@ void TestLibraryPage::arrowsMoveEntriesAndUndoPutsThemBack()
 {
     QListView* entries = child<QListView>("listView_setlistSongs");
     entries->selectionModel()->select(entries->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
-    child<QPushButton>("push_moveDown")->click();
+    child<QPushButton>("push_moveEntryDown")->click();
     QCOMPARE(setlistNames(), QStringList({"Nightcall", "Roads"}));
     QVERIFY(entries->selectionModel()->isSelected(entries->model()->index(1, 0)));
     // Already last: nothing to do, nothing on the stack.
-    child<QPushButton>("push_moveDown")->click();
+    child<QPushButton>("push_moveEntryDown")->click();
     QCOMPARE(m_page->undoStack()->count(), 1);
     entries->setFocus();
     QTest::keyClick(entries, Qt::Key_Up, Qt::ControlModifier);

@@ -530,7 +530,8 @@ void TestMainWindow::flashButtonComesBackAfterThePause()
     QVERIFY(!flash->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(flash->isEnabled(), 5 * PauseMs);
     QVERIFY(clock.elapsed() >= PauseMs);
-    QTRY_COMPARE(boxTexts.size(), 1);
+    // The warning that the update erases the unit, then the refusal.
+    QTRY_COMPARE(boxTexts.size(), 2);
 }
 
 void TestMainWindow::identityWrittenBackOnceAfterAnUpdate_data()

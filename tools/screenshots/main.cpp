@@ -19,9 +19,12 @@
 #include "songimport.h"
 #include "songlibrary.h"
 #include "stylesheet.h"
+#include "unitbackup.h"
+#include "updaterestore.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -33,6 +36,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTreeWidget>
 
 namespace {
 
@@ -129,8 +133,6 @@ int transferPercent(MainWindow& window)
 // A transfer of the computer's copy caught half-way, then its verified end.
 bool shootTransfer(Shooter& shooter, MainWindow& window, SimulatedKestal& unit)
 {
-    QTemporaryDir backups;
-    window.setBackupFolder(backups.path());
     DialogRunner::setRunner([](QDialog&) { return int(QDialog::Accepted); });
     // Slow enough to be caught half-way.
     unit.setAnswerDelay(2);
@@ -145,6 +147,88 @@ bool shootTransfer(Shooter& shooter, MainWindow& window, SimulatedKestal& unit)
         return false;
     shooter.save(window, QStringLiteral("transfer-verified"));
     return true;
+}
+
+void chooseCopy(MainWindow& window, const char* comboName, const QString& idStart)
+{
+    auto* combo = window.findChild<QComboBox*>(QLatin1String(comboName));
+    for (int index = 0; index < combo->count(); ++index) {
+        if (combo->itemData(index).toString().startsWith(idStart)) {
+            combo->setCurrentIndex(index);
+            emit combo->activated(index);
+            return;
+        }
+    }
+}
+
+// The unit after a transfer of an edited copy, against the backup that
+// transfer made: a few differences in every section, one of them ticked.
+bool shootCompare(Shooter& shooter, MainWindow& window)
+{
+    Kestal* computer = window.computerSession();
+    QList<setlist> setlists = computer->kestalData->setlists;
+    setlists[0].name = QStringLiteral("Summer Tour");
+    setlists[1].tracks[2].name = QStringLiteral("Midnight Drive");
+    setlists[1].tracks.removeAt(5);
+    computer->transferSetlist(setlists);
+    QList<pad> pads = computer->kestalData->pads;
+    pads[5].color = RED;
+    computer->transferPads(pads);
+    ConfigParams config = computer->kestalData->config;
+    config.brightness = 35;
+    computer->transferConfiguration(config);
+
+    DialogRunner::setRunner([](QDialog&) { return int(QDialog::Accepted); });
+    click(window, "push_transfer");
+    const bool ended = processEventsUntil([&] { return !window.transferRunning(); }, WaitLimitMs);
+    DialogRunner::setRunner({});
+    if (!ended)
+        return false;
+    click(window, "push_compare");
+    chooseCopy(window, "combo_compareLeft", QStringLiteral("kestal"));
+    chooseCopy(window, "combo_compareRight", QStringLiteral("file:"));
+    auto* tree = window.findChild<QTreeWidget*>(QStringLiteral("tree_compare"));
+    if (tree->topLevelItemCount() == 3 && tree->topLevelItem(2)->childCount() > 0)
+        tree->topLevelItem(2)->child(0)->setCheckState(0, Qt::Checked);
+    shooter.save(window, QStringLiteral("compare"));
+    return true;
+}
+
+// An update across 6.0.0 as the window sees it: the backup, a flash reported
+// as done, the unit back erased; then the question and the verified restore.
+// Only the flash itself is left out (no programmer library here).
+bool shootRestore(Shooter& shooter, MainWindow& window, SimulatedKestal& unit, SimulatedPortBackend& ports)
+{
+    Kestal* session = window.deviceSession();
+    auto* restore = window.findChild<UpdateRestore*>();
+    QTemporaryDir backups;
+    UnitBackup backup(backups.path());
+    if (!restore || !backup.write(*session->kestalData, UnitBackup::Occasion::BeforeUpdate))
+        return false;
+    restore->arm(*session->kestalData, backup.path());
+    bool asked = false;
+    DialogRunner::setRunner([&](QDialog& dialog) {
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        if (!box || box->windowTitle() != QStringLiteral("Restore the Kestal"))
+            return int(QMessageBox::Ok);
+        asked = true;
+        box->show();
+        shooter.save(*box, QStringLiteral("update-restore-question"));
+        return int(QMessageBox::Yes);
+    });
+    ports.unplug();
+    settle();
+    unit.resetToFactory();
+    emit session->dfuFlashingChange(true);
+    ports.setPortNames({QStringLiteral("Kestal Spare In")}, {QStringLiteral("Kestal Spare Out")});
+    const bool restored =
+        processEventsUntil([&] { return asked && restore->phase() == UpdateRestore::Phase::Idle; }, 3 * WaitLimitMs);
+    // The box that tells of the restore opens from the event loop: answered here too.
+    settle();
+    if (restored)
+        shooter.save(window, QStringLiteral("update-restored"));
+    DialogRunner::setRunner({});
+    return restored;
 }
 
 void shootDialogs(Shooter& shooter, const KestalData& data, QWidget* parent)
@@ -199,6 +283,9 @@ int main(int argc, char** argv)
 
     showPage(window, HomePage);
     shooter.save(window, QStringLiteral("home"));
+    click(window, "push_homeDetails");
+    shooter.save(window, QStringLiteral("home-details"));
+    click(window, "push_homeDetails");
     click(window, "push_update_2");
     shooter.save(window, QStringLiteral("update-disconnected"));
 
@@ -214,6 +301,8 @@ int main(int argc, char** argv)
         return 1;
     }
     session->setPingInterval(3600 * 1000);
+    showPage(window, HomePage);
+    shooter.save(window, QStringLiteral("home-unit"));
 
     QTemporaryDir firmwareFolder;
     const QString container = makeContainer(firmwareFolder, 600);
@@ -262,9 +351,17 @@ int main(int argc, char** argv)
     click(window, "push_configuration");
     shooter.save(window, QStringLiteral("configuration-computer"));
 
+    QTemporaryDir backups;
+    window.setBackupFolder(backups.path());
     click(window, "push_setlists");
     if (!shootTransfer(shooter, window, unit)) {
         QTextStream(stderr) << "the transfer to the simulated unit did not run as expected" << Qt::endl;
+        return 1;
+    }
+
+    showPage(window, UpdatePage);
+    if (!shootRestore(shooter, window, unit, *ports)) {
+        QTextStream(stderr) << "the restore after the update did not run as expected" << Qt::endl;
         return 1;
     }
 
@@ -280,5 +377,9 @@ int main(int argc, char** argv)
     shooter.save(window, QStringLiteral("library"));
 
     shootDialogs(shooter, *session->kestalData, &window);
+    if (!shootCompare(shooter, window)) {
+        QTextStream(stderr) << "the second transfer to the simulated unit did not end" << Qt::endl;
+        return 1;
+    }
     return shooter.allSaved() ? 0 : 1;
 }
