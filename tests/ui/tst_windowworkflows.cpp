@@ -478,7 +478,6 @@ void TestWindowWorkflows::keyboardReachesSetlistControls()
     // Tab leaves the track table.
     QVERIFY2(reached.size() > 1, qPrintable(QStringList(reached.values()).join(QLatin1Char(' '))));
     for (const char* name : {"push_updateSetlist", "push_addSetlist"}) {
-        QEXPECT_FAIL("", "the setlist buttons are not in the focus chain yet", Continue);
         QVERIFY2(reached.contains(QLatin1String(name)), name);
     }
 
