@@ -9,7 +9,7 @@ SANITIZE_DIR ?= build-sanitize
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 # The labels whose tests also run under the sanitizers.
-SANITIZE_LABELS ?= ^(core|device|files|firmware|ui)$$
+SANITIZE_LABELS ?= ^(core|device|files|firmware|library|ui)$$
 
 .PHONY: all deps configure build run test test-sanitize fuzz demo bench bench-window package format clean
 
@@ -35,6 +35,7 @@ bench: build
 	scripts/run-bench.sh $(BUILD_DIR)
 	$(BUILD_DIR)/bin/folvar-compare-bench
 	$(BUILD_DIR)/bin/folvar-window-bench
+	$(BUILD_DIR)/bin/folvar-library-bench
 
 # The window's figures alone.
 bench-window: configure
@@ -44,7 +45,7 @@ bench-window: configure
 
 # The window against a simulated demo Kestal on a private JACK server.
 demo: configure
-	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target folvar-configurator kestal-sim folvar-programmer-standin
+	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target folvar-configurator kestal-sim kestalctl folvar-programmer-standin
 	scripts/demo.sh $(BUILD_DIR)
 
 # The .deb packages, from an optimised build of their own without the tests.

@@ -48,6 +48,7 @@ expect_files "$main_deb" \
     /usr/bin/kestalctl \
     /usr/lib/udev/rules.d/70-folvar-kestal-dfu.rules \
     "/usr/share/applications/$app_id.desktop" \
+    /usr/share/doc/folvar-configurator/copyright \
     "/usr/share/metainfo/$app_id.metainfo.xml" \
     "/usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
     "/usr/share/icons/hicolor/256x256/apps/$app_id.png" \
@@ -57,6 +58,7 @@ list_files "$main_deb" >"$work/main-list"
 grep -qx /usr/lib/folvar-configurator/ "$work/main-list" || fail "the main package lacks the programmer library folder"
 expect_files "$sim_deb" \
     /usr/bin/kestal-sim \
+    /usr/share/doc/folvar-configurator-simulator/copyright \
     /usr/lib/folvar-configurator/simulator/CubeProgrammer/libCubeProgrammer_API.so
 
 # The dependencies come from the binaries.

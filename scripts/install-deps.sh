@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev libqt6sql6-sqlite
     librtmidi-dev libasound2-dev zlib1g-dev
     jackd2 libjack-jackd2-dev
     poppler-utils xvfb xauth fonts-dejavu-core

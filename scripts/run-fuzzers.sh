@@ -13,7 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 fuzz_dir="$here/../fuzz"
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
-    names=(container datafile sysex session)
+    names=(container datafile sysex session csv)
 fi
 
 export QT_QPA_PLATFORM=offscreen

@@ -39,6 +39,7 @@ int qMain(int argc, char** argv)
         // Destroyed before the log closes: it saves its settings and stops the sessions.
         MainWindow window;
         window.show();
+        window.startRecovery();
         result = application.exec();
     }
     logShutdown();

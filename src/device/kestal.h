@@ -155,8 +155,14 @@ public:
     // The version rule: an unknown version on the unit (0), or an update
     // across 6.0.0 in either direction, erases the whole chip first.
     static bool erasesWholeChip(quint32 onDevice, quint32 packaged);
-    // The version the unit runs: the one it last reported, else the one in its data.
+    // The version the unit runs: the one it last reported, else the one in its
+    // data, else the one it reported before this session asked it into DFU
+    // mode, kept until a flash succeeds so that a failed application-only
+    // update can be retried with the same package.
     quint32 versionOnDevice() const;
+    // Whether a failed flash of the loaded package leaves a unit that only a
+    // full image (with the bootloader) can update once this session is gone.
+    bool failedFlashNeedsFullImage() const;
 
     // For tests; the defaults are AnswerTimeoutMs and PingIntervalMs.
     void setAnswerTimeout(int milliseconds) { answerTimeoutMs = milliseconds; }
@@ -317,7 +323,8 @@ private:
     KESTAL_STATE portType = DISCONNECTED;
     bool dfuRequested = false; // the update-mode request went out and no flash started since
     bool inUpdateStep = false;
-    bool forceRequest = false; // the force argument of the update under way
+    bool forceRequest = false;       // the force argument of the update under way
+    quint32 versionBeforeUpdate = 0; // reported before the update-mode request; 0 when unknown
     bool updateRequested = false;
     FirmwarePackage firmwarePackage;
     quint8 expectedCommand = 0;

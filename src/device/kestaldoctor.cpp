@@ -252,6 +252,11 @@ void KestalDoctor::diagnoseUsb(const Facts& facts, QList<Finding>& findings)
 
 QStringList KestalDoctor::report(const Facts& facts, const QList<Finding>& findings, const QString& unitLine)
 {
+    return factLines(facts, unitLine) + findingLines(findings);
+}
+
+QStringList KestalDoctor::factLines(const Facts& facts, const QString& unitLine)
+{
     QStringList lines;
     lines.append(QStringLiteral("MIDI system:"));
     if (facts.platform == Platform::Linux) {
@@ -287,10 +292,14 @@ QStringList KestalDoctor::report(const Facts& facts, const QList<Finding>& findi
     }
     const bool named = facts.unitConnected && !unitLine.isEmpty();
     lines.append(QStringLiteral("Kestal: %1").arg(named ? unitLine : yesNo(facts.unitConnected, "found", "not found")));
-    if (findings.isEmpty()) {
-        lines.append(QStringLiteral("Nothing stands in the way."));
-        return lines;
-    }
+    return lines;
+}
+
+QStringList KestalDoctor::findingLines(const QList<Finding>& findings)
+{
+    if (findings.isEmpty())
+        return {QStringLiteral("Nothing stands in the way.")};
+    QStringList lines;
     lines.append(QStringLiteral("Causes and fixes:"));
     for (qsizetype index = 0; index < findings.size(); ++index) {
         lines.append(QStringLiteral("  %1. %2").arg(index + 1).arg(findings.at(index).cause));

@@ -53,6 +53,9 @@ public:
     // prints and the window's "Details" box shows. The unit line (see
     // unitNamingLine) names a connected unit.
     static QStringList report(const Facts& facts, const QList<Finding>& findings, const QString& unitLine = QString());
+    // The report's two parts: what was seen, and the causes with their fixes.
+    static QStringList factLines(const Facts& facts, const QString& unitLine = QString());
+    static QStringList findingLines(const QList<Finding>& findings);
     // The home page's short line under the status while no unit is connected.
     static QString causeLine(const QList<Finding>& findings);
     // The home page's line for a connected unit: "Master unit, serial number

@@ -125,6 +125,8 @@ void Kestal::updateKestalStep(bool force)
             dfuWaitClock.start();
         if (!dfuWaitTimer->isActive())
             dfuWaitTimer->start(DfuWaitPollMs);
+        if (versionOnDevice() != 0)
+            versionBeforeUpdate = versionOnDevice();
         qCInfo(catKestal) << "Requesting DFU mode over MIDI";
         setDeviceInDFUMode();
     }
@@ -172,7 +174,14 @@ void Kestal::requestDfuModeAgain()
 quint32 Kestal::versionOnDevice() const
 {
     const quint32 reported = static_cast<quint32>(deviceFirmwareVersion);
-    return reported == 0xFFFFFFFFu ? kestalData->fwVersion : reported;
+    if (reported != 0xFFFFFFFFu)
+        return reported;
+    return kestalData->fwVersion != 0 ? kestalData->fwVersion : versionBeforeUpdate;
+}
+
+bool Kestal::failedFlashNeedsFullImage() const
+{
+    return !firmwarePackage.hasBootloaderAt(FlashBaseAddress);
 }
 
 bool Kestal::erasesWholeChip(quint32 onDevice, quint32 packaged)
@@ -234,6 +243,8 @@ void Kestal::onDfuStatusChanged()
 void Kestal::finishFlash(bool success)
 {
     qCInfo(catKestal) << (success ? "Event = DFU_FLASHING_COMPLETED" : "Event = DFU_FLASHING_FAILED");
+    if (success)
+        versionBeforeUpdate = 0;
     endUpdate();
     emit dfuFlashingChange(success);
     recomputeState(true);

@@ -18,7 +18,7 @@ bool DataFileSections::read(const QString& path, DataFileSections& sections, QSt
     FileManager files;
     sections.hasSetlists = files.importSetlistInJSON(path, sections.setlists) && !sections.setlists.isEmpty();
     sections.hasPads = files.importPadsInJSON(path, sections.pads) && sections.pads.size() == PadCount;
-    sections.hasConfig = files.importConfigInJSON(path, sections.config);
+    sections.hasConfig = files.importConfigInJSON(path, sections.config, &sections.configRefusal);
     return true;
 }
 

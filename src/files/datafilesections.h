@@ -17,6 +17,8 @@ struct DataFileSections {
     QList<setlist> setlists;
     QList<pad> pads;
     ConfigParams config;
+    // Why a configuration that is there was refused ("\"brightness\" is -5, ...").
+    QString configRefusal;
 
     // False, with the system's reason in error, when the file cannot be
     // opened; a file that opens but holds no usable section gives true with

@@ -176,8 +176,9 @@ quint32 themeFromFile(int value)
 
 // The values the unit takes for the members it stores as numbers; a value
 // outside them would reach the unit as a different number (-5 as 4294967291).
-// Members without a range here are read as they always were.
-bool configValueFits(const QString& key, double value)
+// Members without a range here are read as they always were. A refused value
+// is explained in problem.
+bool configValueFits(const QString& key, double value, QString* problem)
 {
     qint64 highest = -1;
     if (key == QLatin1String("displayMode"))
@@ -188,10 +189,12 @@ bool configValueFits(const QString& key, double value)
         highest = RunMode_toString.size() - 1;
     if (highest < 0 || (value == std::trunc(value) && value >= 0 && value <= highest))
         return true;
-    qWarning().noquote() << QStringLiteral("Configuration not imported: \"%1\" is %2, the unit takes a whole number "
-                                           "from 0 to %3")
-                                .arg(key, QString::number(value, 'g', QLocale::FloatingPointShortest))
-                                .arg(highest);
+    const QString reason = QStringLiteral("\"%1\" is %2, the unit takes a whole number from 0 to %3")
+                               .arg(key, QString::number(value, 'g', QLocale::FloatingPointShortest))
+                               .arg(highest);
+    qWarning().noquote() << QStringLiteral("Configuration not imported: ") + reason;
+    if (problem)
+        *problem = reason;
     return false;
 }
 
@@ -437,7 +440,7 @@ QJsonObject FileManager::formatConfigToJSON(const ConfigParams& config)
     return section;
 }
 
-bool FileManager::importConfigInJSON(QString path, ConfigParams& config)
+bool FileManager::importConfigInJSON(QString path, ConfigParams& config, QString* refusal)
 {
     QJsonObject root;
     if (!readRootObject(path, "File format error 3", root))
@@ -452,7 +455,7 @@ bool FileManager::importConfigInJSON(QString path, ConfigParams& config)
             continue;
         }
         ++numericMembers;
-        if (!configValueFits(key, member.value().toDouble())) {
+        if (!configValueFits(key, member.value().toDouble(), refusal)) {
             refused = true;
             continue;
         }

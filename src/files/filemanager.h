@@ -26,7 +26,9 @@ public:
     QJsonObject formatPadsToJSON(QList<pad> pads);
     bool importPadsInJSON(QString path, QList<pad>& pads);
     QJsonObject formatConfigToJSON(const ConfigParams& config);
-    bool importConfigInJSON(QString path, ConfigParams& config);
+    // A value the unit cannot take refuses the whole section; refusal then
+    // names it.
+    bool importConfigInJSON(QString path, ConfigParams& config, QString* refusal = nullptr);
     // The combined file: every section present, an empty object for one not chosen.
     // False, with a warning and the system's reason, when not every byte could
     // be written; an earlier file of that name is then left as it was.

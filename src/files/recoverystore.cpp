@@ -159,10 +159,14 @@ bool RecoveryStore::write()
 {
     if (!m_owner || !m_source || !m_unsaved)
         return false;
-    const bool folderMade = QDir().mkpath(m_folder);
-    if (!folderMade || !UnitBackup::writeDataFile(filePath(), *m_source)) {
-        const QString reason =
-            QStringLiteral("the recovery file %1 cannot be written").arg(QDir::toNativeSeparators(filePath()));
+    QString reason;
+    if (!QDir().mkpath(m_folder)) {
+        reason = QStringLiteral("the folder %1 cannot be created").arg(QDir::toNativeSeparators(m_folder));
+    } else if (!UnitBackup::writeDataFile(filePath(), *m_source, &reason)) {
+        reason = QStringLiteral("the recovery file %1 cannot be written: %2")
+                     .arg(QDir::toNativeSeparators(filePath()), reason);
+    }
+    if (!reason.isEmpty()) {
         if (!m_failureSaid) {
             qCWarning(catWindow).noquote() << "Autosave failed:" << reason;
             emit writeFailed(reason);

@@ -119,7 +119,7 @@ void CpWorker::doFlash(const FirmwarePackage& package, bool massErase)
     QString error = stageSegments(package, stagedFiles);
     if (error.isEmpty())
         error = runFlashSequence(package, stagedFiles, massErase);
-    removeStagedFiles(stagedFiles);
+    removeStagedFiles();
     CubeProgrammerApi::deleteInterfaceList();
     const bool success = error.isEmpty();
     if (success)
@@ -138,13 +138,20 @@ QString CpWorker::stageSegments(const FirmwarePackage& package, QStringList& sta
         if (path.isEmpty())
             return QStringLiteral("Failed to write temporary firmware file: %1").arg(reason);
         stagedFiles.append(path);
+        QMutexLocker lock(&stagedGuard);
+        staged.append(path);
     }
     return QString();
 }
 
-void CpWorker::removeStagedFiles(const QStringList& stagedFiles)
+void CpWorker::removeStagedFiles()
 {
-    for (const QString& path : stagedFiles) {
+    QStringList stagedFiles;
+    {
+        QMutexLocker lock(&stagedGuard);
+        stagedFiles.swap(staged);
+    }
+    for (const QString& path : std::as_const(stagedFiles)) {
         if (!QFile::remove(path))
             qCWarning(catCubeProg).noquote() << "Could not delete temporary firmware file" << path;
     }

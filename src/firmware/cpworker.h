@@ -4,6 +4,7 @@
 
 #include "flashprogress.h"
 
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,11 @@ public:
     // Empty when no folder takes the file; whyNot then says why.
     QString writeFirmwareToTempFile(const QByteArray& bytes, QString* whyNot = nullptr);
 
+    // Deletes the images staged for the running flash. Safe from any thread:
+    // a program that gives up a flash the library still runs removes them
+    // before it leaves.
+    void removeStagedFiles();
+
 signals:
     void deviceAdded();
     void deviceRemoved();
@@ -41,7 +47,6 @@ public slots:
 private:
     QStringList listDevices();
     QString stageSegments(const FirmwarePackage& package, QStringList& stagedFiles);
-    static void removeStagedFiles(const QStringList& stagedFiles);
     QString runFlashSequence(const FirmwarePackage& package, const QStringList& stagedFiles, bool massErase);
     int connectWithRetries(const QString& usbIndex);
     int downloadSegment(const FirmwareSegment& segment, const QString& stagedFile);
@@ -49,6 +54,8 @@ private:
 
     QTimer* pollTimer = nullptr;
     QStringList knownDevices;
+    mutable QMutex stagedGuard;
+    QStringList staged;
     bool busy = false;
     FlashProgress m_progress;
 };

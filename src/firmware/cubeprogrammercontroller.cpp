@@ -139,6 +139,12 @@ bool CubeProgrammerController::startFlash(const FirmwarePackage& package, bool m
     return true;
 }
 
+void CubeProgrammerController::removeStagedFiles()
+{
+    if (worker)
+        worker->removeStagedFiles();
+}
+
 bool CubeProgrammerController::abortFlash(const QString& reason)
 {
     if (!operationInProgress)

@@ -36,6 +36,8 @@ public:
     // What the worker said when it last ended a flash, also one already
     // reported as aborted; empty after a success.
     QString lastWorkerError() const { return m_workerError; }
+    // Deletes the images a flash staged, also while its library call runs.
+    void removeStagedFiles();
 
     static bool reportDeviceLost(const QString& text);
 

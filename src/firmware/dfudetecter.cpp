@@ -64,6 +64,11 @@ QString DFUdetecter::lastWorkerError() const
     return controller->lastWorkerError();
 }
 
+void DFUdetecter::removeStagedFiles()
+{
+    controller->removeStagedFiles();
+}
+
 void DFUdetecter::launchUpdate(const FirmwarePackage& package, bool massErase)
 {
     m_flashError.clear();

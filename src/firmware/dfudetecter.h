@@ -45,6 +45,8 @@ public:
     // said when it ended its last flash.
     bool isFlashWorkerBusy() const;
     QString lastWorkerError() const;
+    // For a program that leaves while the given-up flash still runs.
+    void removeStagedFiles();
 
     // For tests: a shorter watchdog, and a stand-in for the Windows driver query.
     void setFlashWatchdogInterval(int milliseconds) { watchdogMs = milliseconds; }

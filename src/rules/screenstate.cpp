@@ -65,6 +65,7 @@ QString pageTitle(WindowPage page)
 {
     static const QStringList titles = {QStringLiteral("HOME"),          QStringLiteral("UPDATE"),
                                        QStringLiteral("SETLISTS"),      QStringLiteral("PADS"),
-                                       QStringLiteral("CONFIGURATION"), QStringLiteral("DEBUG")};
+                                       QStringLiteral("CONFIGURATION"), QStringLiteral("DEBUG"),
+                                       QStringLiteral("LIBRARY"),       QStringLiteral("COMPARE")};
     return titles.value(int(page));
 }

@@ -10,7 +10,7 @@
 class Kestal;
 
 // The pages of the window's stack, in their order.
-enum class WindowPage { Home = 0, Update, Setlists, Pads, Configuration, Service };
+enum class WindowPage { Home = 0, Update, Setlists, Pads, Configuration, Service, Library, Compare };
 
 // Which data set is on screen: the computer's working copy, editable, or the
 // connected unit's, read-only.

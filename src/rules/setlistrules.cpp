@@ -38,6 +38,11 @@ QList<setlist> selectedSetlists(const QList<setlist>& present, const QList<setli
     return result.mid(0, MaxSelectedSetlists);
 }
 
+QString entriesText(int count)
+{
+    return count == 1 ? QStringLiteral("1 track") : QStringLiteral("%1 tracks").arg(count);
+}
+
 quint32 dateCodeFromText(const QString& text)
 {
     bool ok = false;

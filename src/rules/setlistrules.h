@@ -27,10 +27,13 @@ QString proposedSetlistName(int tabCount);
 bool applySetlistDialogResult(QList<setlist>& setlists, int index, int result, int type, const QString& name);
 
 // The setlists a selection yields: in import mode an accepted dialog (Append)
-// adds the checked ones to the present ones; otherwise (Replace, Escape, or
-// outside import mode) the checked ones alone. At most nine are kept.
+// adds the checked ones to the present ones; otherwise (Replace, or outside
+// import mode) the checked ones alone. At most nine are kept.
 QList<setlist> selectedSetlists(const QList<setlist>& present, const QList<setlist>& offered,
                                 const QList<bool>& checked, bool importMode, bool accepted);
+
+// "1 track", "12 tracks": a count of entries in words.
+QString entriesText(int count);
 
 // The date code written with a serial number: the clock's text as a decimal
 // number, 0 when it is not one or does not fit in 32 bits.

@@ -62,7 +62,7 @@ void CheckListDialog::addButtons(const Shape& shape, QVBoxLayout* layout)
     if (!shape.rejectText.isEmpty()) {
         auto* reject = new QPushButton(shape.rejectText, this);
         reject->setObjectName(QStringLiteral("push_reject"));
-        connect(reject, &QPushButton::clicked, this, &QDialog::reject);
+        connect(reject, &QPushButton::clicked, this, [this] { done(SecondChoice); });
         row->addWidget(reject);
     }
     layout->addLayout(row);

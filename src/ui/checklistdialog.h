@@ -20,7 +20,7 @@ struct CheckListShape {
     int heightPerItem = 0; // grows the dialog for each box
     bool closeButton = true;
     QString acceptText = QStringLiteral("OK");
-    QString rejectText; // a second button that rejects, when not empty
+    QString rejectText; // a second button (SecondChoice), when not empty
 };
 
 // A small dialog of check boxes under a title: which information to transfer,
@@ -31,12 +31,14 @@ class CheckListDialog : public QDialog {
 
 public:
     using Shape = CheckListShape;
+    // The result of the second button ("Replace"); closing the dialog rejects it.
+    static constexpr int SecondChoice = 2;
 
     CheckListDialog(const QString& title, const QList<CheckItem>& items, const Shape& shape = Shape(),
                     QWidget* parent = nullptr);
 
     // The setlist selection: 25 pixels taller per setlist, no close button, and
-    // in import mode "Append" (accepts) beside "Replace" (rejects).
+    // in import mode "Append" (accepts) beside "Replace" (SecondChoice).
     static Shape setlistSelection(bool importMode);
 
     bool isChecked(int index) const;

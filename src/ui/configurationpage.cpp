@@ -9,6 +9,10 @@ ConfigurationPage::ConfigurationPage(QWidget* parent)
     , ui(std::make_unique<Ui::ConfigurationPage>())
 {
     ui->setupUi(this);
+    // Screen readers announce each box with its label.
+    ui->label_brightness->setBuddy(ui->spinbox_brightness);
+    ui->label_altDisplay->setBuddy(ui->combo_altDisplay);
+    ui->label_mode->setBuddy(ui->combo_mode);
     ui->combo_altDisplay->addItems(DisplayModes_toString);
     ui->combo_mode->addItems(RunMode_toString);
     const auto edited = [this] { emit configEdited(config()); };

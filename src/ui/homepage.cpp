@@ -3,6 +3,7 @@
 
 #include "imagehelpers.h"
 
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 HomePage::HomePage(QWidget* parent)
@@ -23,6 +24,21 @@ HomePage::HomePage(QWidget* parent)
                                                          {ui->push_configuration_2, WindowPage::Configuration}};
     for (const auto& [button, page] : tiles)
         connect(button, &QPushButton::clicked, this, [this, page = page] { emit pageRequested(page); });
+    connect(ui->push_homeDetails, &QPushButton::toggled, ui->text_homeDetails, &QWidget::setVisible);
+    showUnitLine(ui->label_homeHint->text(), QString());
 }
 
 HomePage::~HomePage() = default;
+
+void HomePage::showUnitLine(const QString& line, const QString& details)
+{
+    ui->label_homeHint->setText(line);
+    ui->label_homeHint->setToolTip(line);
+    // Rewritten only on a change, so that a reader's scroll position survives the periodic look.
+    if (ui->text_homeDetails->toPlainText() != details)
+        ui->text_homeDetails->setPlainText(details);
+    ui->push_homeDetails->setVisible(!details.isEmpty());
+    if (details.isEmpty())
+        ui->push_homeDetails->setChecked(false);
+    ui->text_homeDetails->setVisible(ui->push_homeDetails->isChecked());
+}

@@ -36,6 +36,8 @@ HoverButtonTableView::HoverButtonTableView(QWidget* parent)
     addButton->setFocusPolicy(Qt::NoFocus);
     removeButton->setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
+    // Tab leaves the table; arrows move between its cells.
+    setTabKeyNavigation(false);
     connect(addButton, &QPushButton::clicked, this, &HoverButtonTableView::onButtonAddClicked);
     connect(addTrackButton, &QPushButton::clicked, this, &HoverButtonTableView::onButtonAddClicked);
     connect(removeButton, &QPushButton::clicked, this, &HoverButtonTableView::onButtonRemoveClicked);
@@ -65,7 +67,7 @@ void HoverButtonTableView::updateAddTrackButtonVisibility()
 {
     const QAbstractItemModel* shown = model();
     const bool empty = shown && shown->rowCount() == 0 && shown->columnCount() > 0;
-    if (!isEnabled() || !empty) {
+    if (!isEnabled() || m_readOnly || !empty) {
         addTrackButton->hide();
         return;
     }
@@ -77,7 +79,7 @@ void HoverButtonTableView::updateAddTrackButtonVisibility()
 void HoverButtonTableView::mouseMoveEvent(QMouseEvent* event)
 {
     const QModelIndex index = indexAt(QPoint(10, qRound(event->position().y())));
-    if (!model() || model()->rowCount() == 0 || !index.isValid()) {
+    if (m_readOnly || !model() || model()->rowCount() == 0 || !index.isValid()) {
         hideRowButtons();
     } else {
         hoveredRow = index.row();
@@ -154,16 +156,29 @@ void HoverButtonTableView::placeRowButtons(const QModelIndex& index)
     removeButton->raise();
 }
 
+void HoverButtonTableView::setReadOnly(bool readOnly)
+{
+    if (readOnly == m_readOnly)
+        return;
+    if (readOnly)
+        m_editTriggers = editTriggers();
+    m_readOnly = readOnly;
+    setEditTriggers(readOnly ? NoEditTriggers : m_editTriggers);
+    if (readOnly)
+        hideRowButtons();
+    updateAddTrackButtonVisibility();
+}
+
 void HoverButtonTableView::requestAdd(int row)
 {
-    if (hasShape())
+    if (hasShape() && !m_readOnly)
         emit rowToAdd(row);
     updateAddTrackButtonVisibility();
 }
 
 void HoverButtonTableView::requestRemove(int row)
 {
-    if (hasShape() && row >= 0) {
+    if (hasShape() && !m_readOnly && row >= 0) {
         if (row + 1 >= model()->rowCount())
             hideRowButtons();
         emit rowToRemove(row);

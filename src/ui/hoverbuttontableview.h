@@ -15,6 +15,10 @@ public:
     explicit HoverButtonTableView(QWidget* parent = nullptr);
 
     void setModel(QAbstractItemModel* model) override;
+    // A read-only table still scrolls, selects and copies; it opens no editor
+    // and offers no "+", "-" or "Add track to setlist".
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return m_readOnly; }
 
     QPushButton* addButton = nullptr;
     QPushButton* addTrackButton = nullptr;
@@ -42,4 +46,7 @@ private:
     void placeRowButtons(const QModelIndex& index);
     void requestAdd(int row);
     void requestRemove(int row);
+
+    bool m_readOnly = false;
+    EditTriggers m_editTriggers;
 };

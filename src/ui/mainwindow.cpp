@@ -1,14 +1,18 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "comparefeed.h"
+#include "comparepage.h"
 #include "configurationpage.h"
 #include "homepage.h"
+#include "librarypage.h"
 #include "padspage.h"
 #include "servicepage.h"
 #include "setlistspage.h"
 #include "updatepage.h"
 
 #include "copyhistory.h"
+#include "accessibleitemtable.h"
 #include "dialogrunner.h"
 #include "imagehelpers.h"
 #include "kestalconfigmodel.h"
@@ -17,6 +21,7 @@
 #include "kestalpadmodel.h"
 #include "kestalsetlistdelegate.h"
 #include "kestalsetlistmodel.h"
+#include "libraryworkflows.h"
 #include "logcategories.h"
 #include "midiportbackend.h"
 #include "padtableediting.h"
@@ -26,6 +31,9 @@
 #include "stylesheet.h"
 #include "tracktableediting.h"
 #include "undocontrols.h"
+#include "songlibrary.h"
+#include "stylesheet.h"
+#include "unitlinewatch.h"
 #include "windowrules.h"
 
 #include <QCoreApplication>
@@ -96,6 +104,8 @@ MainWindow::MainWindow(QWidget* parent)
 MainWindow::MainWindow(std::unique_ptr<MidiPortBackend> backend, QWidget* parent)
     : QMainWindow(parent)
 {
+    // Every table's cells are readable and editable from outside, whichever table comes first.
+    AccessibleItemTable::install();
     buildForm();
     // "[*]" shows while the computer copy has changes that are nowhere else.
     setWindowTitle(QStringLiteral("Folvar Configurator v") + QLatin1String(ProgramVersion) + QStringLiteral("[*]"));
@@ -107,8 +117,10 @@ MainWindow::MainWindow(std::unique_ptr<MidiPortBackend> backend, QWidget* parent
 
     createDeviceSession(std::move(backend));
     createComputerSession();
+    createLibrary();
     connectSignals();
     connectPages();
+    connectComparePage();
     m_epochTimer->start(EpochIntervalMs);
     setUpViews();
     createHistory();
@@ -129,6 +141,9 @@ MainWindow::MainWindow(std::unique_ptr<MidiPortBackend> backend, QWidget* parent
 
 MainWindow::~MainWindow()
 {
+    // Ended without a close the user agreed to (asked to stop, say): the last edit goes to the recovery file.
+    if (m_recovery)
+        m_recovery->flush();
     writeSettings();
     // The history goes first: clearing it updates the buttons, which are still here now.
     delete m_undoStack;
@@ -168,10 +183,15 @@ void MainWindow::createDeviceSession(std::unique_ptr<MidiPortBackend> backend)
     connect(kestal, &Kestal::setlistListChange, kestalSetlistModel, &KestalSetlistModel::onParametersChanged);
     connect(kestal, &Kestal::setlistListChange, this, &MainWindow::onSetlistChanged);
     connect(kestal, &Kestal::testParamChange, this, &MainWindow::onTestParamsChanged);
+    // "Transfer to Computer" comes on once the last part of the unit's copy is
+    // read; queued, since a part counts as read only after its change is announced.
+    for (const auto changed : {&Kestal::configurationChange, &Kestal::padListChange, &Kestal::setlistListChange})
+        connect(kestal, changed, this, &MainWindow::updateTransferDirection, Qt::QueuedConnection);
     connect(kestal, &Kestal::writeDropped, this, &MainWindow::onWriteDropped);
     m_transferWatch = new TransferWatch(kestal, this);
     connect(m_transferWatch, &TransferWatch::progressChanged, this, &MainWindow::onTransferProgress);
     connect(m_transferWatch, &TransferWatch::finished, this, &MainWindow::onTransferFinished);
+    connectUpdateRestore();
 }
 
 void MainWindow::createComputerSession()
@@ -206,6 +226,7 @@ void MainWindow::createHistory()
     m_undoStack = new QUndoStack(this);
     m_history = new CopyHistory(virtualKestal, m_undoStack, this);
     m_undoControls = new UndoControls(m_undoStack, this, ui->push_undo, ui->push_redo);
+    connect(m_undoStack, &QUndoStack::indexChanged, this, &MainWindow::onCopyStepped);
     connect(m_history, &CopyHistory::tracksRestored, this, [this](const QList<setlist>& previous) {
         virtualSetlistModel->showChangedRows(previous.value(virtualSetlistModel->selectedIndex()));
         moveArrowsUXUpdate();
@@ -220,6 +241,21 @@ void MainWindow::createHistory()
     connect(m_padEditing, &PadTableEditing::refused, this, &MainWindow::showRefusal);
 }
 
+void MainWindow::createLibrary()
+{
+    m_library = new SongLibrary(this);
+    if (!m_library->open(SongLibrary::defaultPath()))
+        qCWarning(catWindow).noquote() << "Running without the song library:" << m_library->message();
+    m_libraryPage = new LibraryPage(m_library, this);
+    ui->mainwindow_tabwidget->insertTab(int(WindowPage::Library), m_libraryPage, QStringLiteral("Library"));
+    const auto ask = [this](const QString& title, const QString& text, QMessageBox::Icon icon, int buttons,
+                            const QMap<int, QString>& buttonTexts) {
+        return popMessageBox(title, text, icon, buttons, buttonTexts);
+    };
+    auto* workflows = new LibraryWorkflows(m_library, m_libraryPage, virtualKestal, kestal, ask, this);
+    workflows->setDirectory(&lastDirectory);
+}
+
 void MainWindow::connectSignals()
 {
     m_epochTimer = new QTimer(this);
@@ -231,8 +267,10 @@ void MainWindow::connectSignals()
             [this] { onClick_switchDataMode(DataMode::Computer); });
     connect(ui->push_switchToKestal, &QPushButton::clicked, this, [this] { onClick_switchDataMode(DataMode::Device); });
     connect(ui->push_folvarLogo, &QPushButton::clicked, this, &MainWindow::onClick_help);
+    // On toggled, not clicked: a screen reader's default action on a checkable
+    // button toggles it without a click, and must open the page all the same.
     for (const auto& [button, page] : navigation())
-        connect(button, &QPushButton::clicked, this, [this, page = page] { onClick_setInterfaceMode(page); });
+        connect(button, &QPushButton::toggled, this, [this, page = page] { onClick_setInterfaceMode(page); });
     connect(ui->push_export, &QPushButton::clicked, this, &MainWindow::onClick_exportJson);
     connect(ui->push_import, &QPushButton::clicked, this, &MainWindow::onClick_importJson);
 }
@@ -240,6 +278,9 @@ void MainWindow::connectSignals()
 void MainWindow::connectPages()
 {
     connect(ui->tab_homepage, &HomePage::pageRequested, this, &MainWindow::onClick_setInterfaceMode);
+    auto* unitLine = new UnitLineWatch(kestal, this);
+    connect(unitLine, &UnitLineWatch::changed, ui->tab_homepage, &HomePage::showUnitLine);
+    ui->tab_homepage->showUnitLine(unitLine->line(), unitLine->details());
 
     UpdatePage* update = ui->tab_update;
     connect(update, &UpdatePage::browseClicked, this, &MainWindow::onClick_browseFile);
@@ -259,9 +300,7 @@ void MainWindow::connectPages()
     connect(setlists, &SetlistsPage::moveUpClicked, this, &MainWindow::onClick_moveUp);
     connect(setlists, &SetlistsPage::moveDownClicked, this, &MainWindow::onClick_moveDown);
     // Tracks are added and removed in the computer copy, the only editable one.
-    connect(setlists, &SetlistsPage::trackAddRequested, this, [this](int row) {
-        recordStep(QStringLiteral("Add track"), [this, row] { virtualSetlistModel->onAddTrack(row); });
-    });
+    connect(setlists, &SetlistsPage::trackAddRequested, this, &MainWindow::onTrackAddRequested);
     connect(setlists, &SetlistsPage::trackRemoveRequested, this, [this](int row) {
         recordStep(QStringLiteral("Remove track"), [this, row] { virtualSetlistModel->onRemoveTrack(row); });
     });
@@ -271,9 +310,31 @@ void MainWindow::connectPages()
 
     ServicePage* service = ui->tab_debug;
     connect(service, &ServicePage::identityClicked, this, &MainWindow::onClick_setSNAndCode);
+    connect(service, &ServicePage::serialNumberAtMaximum, this, &MainWindow::onSerialNumberAtMaximum);
     connect(service, &ServicePage::testModeClicked, this, &MainWindow::onClick_startTestMode);
     connect(service, &ServicePage::mergeClicked, this, &MainWindow::onClick_mergeBinary);
     connect(service, &ServicePage::unmergeClicked, this, &MainWindow::onClick_unmergeBinary);
+}
+
+void MainWindow::connectComparePage()
+{
+    m_compareFeed = new CompareFeed(ui->tab_compare, kestal, virtualKestal, this);
+    m_compareFeed->setBackupFolder(m_backupFolder);
+    connect(ui->tab_compare, &ComparePage::applyRequested, this, [this](const QList<DataDifference>& chosen) {
+        recordStep(QStringLiteral("Apply differences"), [this, chosen] { m_compareFeed->apply(chosen); });
+    });
+    connect(m_compareFeed, &CompareFeed::fileUnreadable, this, [this](const QString& path, const QString& reason) {
+        popMessageBoxLater(QStringLiteral("Cannot compare"),
+                           QStringLiteral("%1 cannot be read: %2.")
+                               .arg(QFileInfo(path).fileName().toHtmlEscaped(), reason.toHtmlEscaped()),
+                           QMessageBox::Warning);
+    });
+}
+
+void MainWindow::setBackupFolder(const QString& folder)
+{
+    m_backupFolder = folder;
+    m_compareFeed->setBackupFolder(folder);
 }
 
 void MainWindow::setUpViews()
@@ -287,6 +348,12 @@ void MainWindow::setUpViews()
     ui->label_top->setFont(titleFont);
     for (const auto& [button, page] : navigation())
         button->setCheckable(true);
+    // The two switch buttons tell which copy is shown.
+    ui->push_switchToComputer->setCheckable(true);
+    ui->push_switchToKestal->setCheckable(true);
+    // Enter presses a focused button, as Space does.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(true);
     ui->mainwindow_tabwidget->tabBar()->hide();
 }
 
@@ -307,6 +374,8 @@ void MainWindow::loadImages()
     ui->push_setlists->setIcon(QIcon(QStringLiteral(":/icons/setlist.svg")));
     ui->push_pads->setIcon(QIcon(QStringLiteral(":/icons/pads.svg")));
     ui->push_configuration->setIcon(QIcon(QStringLiteral(":/icons/configuration.svg")));
+    ui->push_library->setIcon(QIcon(QStringLiteral(":/icons/library.svg")));
+    ui->push_compare->setIcon(QIcon(QStringLiteral(":/icons/compare.svg")));
     ui->push_debug->setIcon(QIcon(QStringLiteral(":/icons/debug.svg")));
     updateTransferDirection();
 }
@@ -357,12 +426,14 @@ WindowPage MainWindow::currentPage() const
 
 // Navigation -----------------------------------------------------------------
 
-std::array<std::pair<QPushButton*, WindowPage>, 5> MainWindow::navigation() const
+std::array<std::pair<QPushButton*, WindowPage>, 7> MainWindow::navigation() const
 {
     return {{{ui->push_update, WindowPage::Update},
              {ui->push_setlists, WindowPage::Setlists},
              {ui->push_pads, WindowPage::Pads},
              {ui->push_configuration, WindowPage::Configuration},
+             {ui->push_library, WindowPage::Library},
+             {ui->push_compare, WindowPage::Compare},
              {ui->push_debug, WindowPage::Service}}};
 }
 
@@ -569,12 +640,18 @@ void MainWindow::updateTransferDirection()
         loadIcon(ui->push_switchToKestal,
                  toKestal ? QStringLiteral(":/icons/kestalLogo.png") : QStringLiteral(":/icons/kestalLogoGreen.png"),
                  8);
-        ui->push_transfer->setToolTip(caption);
         ui->push_transfer->setAccessibleName(caption);
     }
     const DeviceCompatibility device = compatibilityOf(kestal->state, kestalData->fwVersion);
     const bool busy = m_transferWatch->isRunning();
-    ui->push_transfer->setEnabled(device.compatible && !busy);
+    // The unit's copy is taken only once it is read to the end.
+    const bool readPending = !toKestal && device.compatible && !kestal->copyComplete();
+    ui->push_transfer->setEnabled(device.compatible && !busy && !readPending);
+    ui->push_transfer->setToolTip(readPending ? QStringLiteral("The Kestal is still being read: its copy can be "
+                                                               "transferred once it is read completely.")
+                                              : caption);
+    ui->push_switchToComputer->setChecked(toKestal);
+    ui->push_switchToKestal->setChecked(!toKestal);
     if (busy)
         setTransferClass(QStringLiteral("busy"));
     else
@@ -586,6 +663,7 @@ void MainWindow::updateNavigationButtons(const ScreenState& screen)
     // The way back from the update page stays open, except while an update runs.
     const bool locked = screen.page == WindowPage::Update && screen.updating;
     for (const auto& [button, page] : navigation()) {
+        const QSignalBlocker quiet(button);
         button->setChecked(screen.page == page);
         if (page != WindowPage::Update && page != WindowPage::Service)
             button->setVisible(!locked);

@@ -2,6 +2,7 @@
 
 #include "configparams.h"
 #include "kestal.h"
+#include "recoverystore.h"
 #include "screenstate.h"
 #include "transferwatch.h"
 #include "unitbackup.h"
@@ -11,18 +12,22 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CopyHistory;
+class CompareFeed;
 class KestalConfigModel;
 class KestalData;
 class KestalPadDelegate;
 class KestalPadModel;
 class KestalSetlistDelegate;
 class KestalSetlistModel;
+class LibraryPage;
 class MidiPortBackend;
 class PadTableEditing;
 class QDialog;
@@ -34,6 +39,8 @@ class QUndoStack;
 class SetlistTabDrop;
 class TrackTableEditing;
 class UndoControls;
+class SongLibrary;
+class UpdateRestore;
 struct setlist;
 
 namespace Ui {
@@ -74,6 +81,8 @@ public:
     QUndoStack* undoStack() const { return m_undoStack; }
     CopyHistory* copyHistory() const { return m_history; }
     int currentDataMode() const { return int(dataMode); }
+    // The song library, opened at start on its default path.
+    SongLibrary* songLibrary() const { return m_library; }
 
     // Builds, styles and runs a message box modally; returns the clicked button.
     int popMessageBox(QString title, QString text, QMessageBox::Icon icon, int buttons);
@@ -81,7 +90,13 @@ public:
     // For tests; the default is FlashButtonPauseMs.
     void setFlashButtonPause(int milliseconds) { m_flashButtonPauseMs = milliseconds; }
     // For tests; the default is UnitBackup::defaultFolder().
-    void setBackupFolder(const QString& folder) { m_backupFolder = folder; }
+    void setBackupFolder(const QString& folder);
+    // For tests, before startRecovery(); the default is RecoveryStore::defaultFolder().
+    void setRecoveryFolder(const QString& folder) { m_recoveryFolder = folder; }
+    // Takes the recovery file for this window, offers what an earlier run
+    // left there, then keeps the computer copy's changes in it. Once, after show().
+    void startRecovery();
+    RecoveryStore* recoveryStore() const { return m_recovery; }
     bool transferRunning() const { return m_transferWatch->isRunning(); }
 
 public slots:
@@ -119,7 +134,8 @@ public slots:
     void onClick_importJson();
     void onClick_exportSetlistToPDF();
     void onClick_setSNAndCode(quint32 serialNumber, quint32 dateCode);
-    QList<setlist> selectSetlistDialog(QList<setlist> setlists, bool importMode);
+    // The setlists chosen; nothing when an import's selection was closed or cancelled.
+    std::optional<QList<setlist>> selectSetlistDialog(QList<setlist> setlists, bool importMode);
     QList<bool> selectSetlistInformation(setlist sl);
 
     // Firmware update page and the service page's container tools.
@@ -144,8 +160,12 @@ private:
     void buildForm();
     void createDeviceSession(std::unique_ptr<MidiPortBackend> backend);
     void createComputerSession();
+    // Opens the song library and puts its page in the stack; a library that
+    // cannot be opened leaves the page telling why.
+    void createLibrary();
     void connectSignals();
     void connectPages();
+    void connectComparePage();
     void setUpViews();
     void loadImages();
     void readSettings();
@@ -160,7 +180,8 @@ private:
     bool explainDfuUnavailable();
     // False, after telling the user, when a file could not be written.
     bool saveBinaryAndManifest(const QByteArray& binary, const QJsonDocument& manifest);
-    void refreshSetlistTabs(Kestal* onScreen);
+    // Rebuilds the tabs; `select` is the tab to show, -1 for the one shown.
+    void refreshSetlistTabs(Kestal* onScreen, int select = -1);
     void reportUnwritableFile(const QString& path, const QString& title, const QString& text);
     int popMessageBox(const QString& title, const QString& text, QMessageBox::Icon icon, int buttons,
                       const QMap<int, QString>& buttonTexts);
@@ -172,18 +193,29 @@ private:
     bool backUpUnit(UnitBackup::Occasion occasion);
     void onTransferProgress();
     void onTransferFinished(TransferWatch::Outcome outcome);
+    // The update that may erase the unit: asked before, restored after.
+    bool confirmUpdate(bool onMidi);
+    void connectUpdateRestore();
+    void askToRestore(const QStringList& parts);
+    void onRestored();
+    void onRestoreFailed(const QStringList& missing, const QString& reason);
+    void onUnitCannotHold(const QStringList& differences);
+    QString updateBackupDetail() const;
     // The status line under the page title; tone is "", "good" or "warning".
     void showStatus(const QString& text, const QString& tone, const QString& detail = QString());
     // The history: edits made in the tables become steps named for the user.
     void createHistory();
     void onComputerCopyChanged();
+    void onCopyStepped();
     void onSetlistCellEdited(const QModelIndex& cell);
     void onPadCellEdited(const QModelIndex& cell);
+    // Every change of the computer copy made as one step runs through here.
     void recordStep(const QString& text, const std::function<void()>& change);
     void showRefusal(const QString& title, const QString& text);
     // The computer copy as it stands is kept in a file or on the unit.
     void markCopySaved();
     bool mayClose();
+    void offerLeftover();
     // The steps of updateUX, in order.
     ScreenState screenState() const;
     void restoreIdentityIfDue();
@@ -194,9 +226,14 @@ private:
     void updateNavigationButtons(const ScreenState& screen);
     WindowPage currentPage() const;
     // The left column's buttons and the page each opens.
-    std::array<std::pair<QPushButton*, WindowPage>, 5> navigation() const;
+    std::array<std::pair<QPushButton*, WindowPage>, 7> navigation() const;
     bool moveArrowsShown() const;
     void moveTrack(int offset);
+    // Adds a track below `row` unless the setlist is full, which the user is told.
+    void onTrackAddRequested(int row);
+    // Asks before the setlist dialog's answer deletes a setlist or cuts its tracks.
+    bool confirmSetlistDialogResult(const setlist& edited, int result, int type);
+    void onSerialNumberAtMaximum(int maximum);
     bool isReadOnly() const { return dataMode == DataMode::Device; }
 
     std::unique_ptr<Ui::MainWindow> ui;
@@ -238,8 +275,14 @@ private:
     int m_flashButtonPauseMs = FlashButtonPauseMs;
     DriverInstallerCalls m_driverInstaller = DriverInstallerCalls::system();
     TransferWatch* m_transferWatch = nullptr;
+    SongLibrary* m_library = nullptr;
+    LibraryPage* m_libraryPage = nullptr;
+    CompareFeed* m_compareFeed = nullptr;
+    UpdateRestore* m_updateRestore = nullptr;
     QString m_backupFolder = UnitBackup::defaultFolder();
-    QString m_lastBackup; // the backup made before the running or last transfer
+    QString m_recoveryFolder = RecoveryStore::defaultFolder();
+    RecoveryStore* m_recovery = nullptr; // made by startRecovery()
+    QString m_lastBackup;                // the backup made before the running or last transfer
     QUndoStack* m_undoStack = nullptr;
     CopyHistory* m_history = nullptr;
     UndoControls* m_undoControls = nullptr;

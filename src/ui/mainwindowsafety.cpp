@@ -10,11 +10,14 @@
 #include "kestalsetlistmodel.h"
 #include "logcategories.h"
 #include "stepnames.h"
+#include "updaterestore.h"
+#include "updatetexts.h"
 #include "windowrules.h"
 
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStyle>
 #include <QUndoStack>
 
@@ -135,6 +138,77 @@ void MainWindow::onTransferFinished(TransferWatch::Outcome outcome)
     }
 }
 
+// Restore after an update -------------------------------------------------------------
+
+void MainWindow::connectUpdateRestore()
+{
+    m_updateRestore = new UpdateRestore(kestal, this);
+    // The questions open from the event loop, outside the session's signal handling.
+    connect(m_updateRestore, &UpdateRestore::restoreNeeded, this, &MainWindow::askToRestore, Qt::QueuedConnection);
+    connect(m_updateRestore, &UpdateRestore::restoreFailed, this, &MainWindow::onRestoreFailed, Qt::QueuedConnection);
+    connect(m_updateRestore, &UpdateRestore::unitCannotHold, this, &MainWindow::onUnitCannotHold, Qt::QueuedConnection);
+    connect(m_updateRestore, &UpdateRestore::restored, this, &MainWindow::onRestored);
+    connect(m_updateRestore, &UpdateRestore::unitMatches, this,
+            [this] { showStatus(UpdateTexts::matchesText(), QStringLiteral("good"), updateBackupDetail()); });
+    connect(m_updateRestore, &UpdateRestore::progressChanged, this,
+            [this](const QString& text) { showStatus(text, QString(), updateBackupDetail()); });
+}
+
+QString MainWindow::updateBackupDetail() const
+{
+    return QStringLiteral("Backup before the update: %1").arg(QDir::toNativeSeparators(m_updateRestore->backupPath()));
+}
+
+void MainWindow::askToRestore(const QStringList& parts)
+{
+    const int answer = popMessageBox(
+        QStringLiteral("Restore the Kestal"), centred(UpdateTexts::restoreQuestion(parts).toHtmlEscaped()),
+        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+        {{QMessageBox::Yes, UpdateTexts::restoreButton()}, {QMessageBox::No, UpdateTexts::notNowButton()}});
+    if (answer == QMessageBox::Yes) {
+        m_updateRestore->restore();
+        return;
+    }
+    m_updateRestore->dismiss();
+    showStatus(QStringLiteral("%1 Backup: %2")
+                   .arg(UpdateTexts::notRestoredText(parts), QFileInfo(m_updateRestore->backupPath()).fileName()),
+               QStringLiteral("warning"), updateBackupDetail());
+}
+
+void MainWindow::onRestored()
+{
+    showStatus(UpdateTexts::matchesText(), QStringLiteral("good"), updateBackupDetail());
+    popMessageBoxLater(
+        QStringLiteral("Kestal restored"),
+        centred(
+            QStringLiteral("%1.<br>%2.")
+                .arg(UpdateTexts::restoredText(QDir::toNativeSeparators(m_updateRestore->backupPath())).toHtmlEscaped(),
+                     UpdateTexts::matchesText())),
+        QMessageBox::Information);
+}
+
+void MainWindow::onRestoreFailed(const QStringList& missing, const QString& reason)
+{
+    const QString text = UpdateTexts::restoreFailedText(missing, reason);
+    showStatus(text, QStringLiteral("warning"), updateBackupDetail());
+    const int answer = popMessageBox(
+        QStringLiteral("Restore incomplete"), centred(text.toHtmlEscaped()), QMessageBox::Warning,
+        QMessageBox::Retry | QMessageBox::No,
+        {{QMessageBox::Retry, UpdateTexts::tryAgainButton()}, {QMessageBox::No, UpdateTexts::notNowButton()}});
+    if (answer == QMessageBox::Retry)
+        m_updateRestore->restore();
+    else
+        m_updateRestore->dismiss();
+}
+
+void MainWindow::onUnitCannotHold(const QStringList& differences)
+{
+    showStatus(QStringLiteral("The Kestal differs from the backup."), QStringLiteral("warning"), updateBackupDetail());
+    popMessageBox(QStringLiteral("Restore differs"),
+                  QStringLiteral("%1<br>%2").arg(UpdateTexts::cannotHoldText().toHtmlEscaped(), htmlLines(differences)),
+                  QMessageBox::Warning, QMessageBox::Ok);
+}
+
 // Status line ------------------------------------------------------------------------
 
 void MainWindow::showStatus(const QString& text, const QString& tone, const QString& detail)
@@ -182,35 +256,117 @@ void MainWindow::showRefusal(const QString& title, const QString& text)
                        QMessageBox::Warning);
 }
 
+// Every step of the history, whether done, undone or redone.
+void MainWindow::onCopyStepped()
+{
+    // The copies may differ now: a claim that they match no longer holds.
+    if (ui->label_statusLine->property("tone").toString() == QLatin1String("good"))
+        showStatus(QStringLiteral("The computer copy has changed since the transfer."), QString());
+    if (!m_recovery)
+        return;
+    if (m_undoStack->isClean())
+        m_recovery->copySaved();
+    else
+        m_recovery->copyChanged();
+}
+
 void MainWindow::markCopySaved()
 {
     m_undoStack->setClean();
+    if (m_recovery)
+        m_recovery->copySaved();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (mayClose())
-        event->accept();
-    else
+    if (!mayClose()) {
         event->ignore();
+        return;
+    }
+    if (m_recovery)
+        m_recovery->finish();
+    event->accept();
 }
 
 bool MainWindow::mayClose()
 {
-    if (!isWindowModified())
-        return true;
+    // Asked again until every changed part is written, discarded, or closing is cancelled.
+    QString question = QStringLiteral("The computer copy has changed since it was last imported, exported or "
+                                      "transferred.<br>Export it to a file before closing?");
+    while (isWindowModified()) {
+        const int answer = popMessageBox(
+            QStringLiteral("Unsaved changes"), centred(question), QMessageBox::Question,
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+            {{QMessageBox::Save, QStringLiteral("Export")}, {QMessageBox::Discard, QStringLiteral("Discard")}});
+        if (answer == QMessageBox::Discard)
+            return true;
+        if (answer != QMessageBox::Save)
+            return false;
+        // The export writes the data on screen: the computer copy, then.
+        if (isReadOnly())
+            showDataSet(DataMode::Computer);
+        if (!onClick_exportJson())
+            return false;
+        question = QStringLiteral("Not every changed part of the computer copy was exported.<br>Export all of it "
+                                  "before closing?");
+    }
+    return true;
+}
+
+// Crash recovery ----------------------------------------------------------------------
+
+void MainWindow::startRecovery()
+{
+    if (m_recovery)
+        return;
+    m_recovery = new RecoveryStore(m_recoveryFolder, this);
+    m_recovery->setSource(virtualData);
+    connect(m_recovery, &RecoveryStore::writeFailed, this, [this](const QString& reason) {
+        showStatus(QStringLiteral("Autosave failed"), QStringLiteral("warning"), reason);
+    });
+    if (!m_recovery->acquire()) {
+        showStatus(QStringLiteral("No autosave in this window"), QStringLiteral("warning"), m_recovery->lockError());
+        return;
+    }
+    offerLeftover();
+    // Changes made before the store existed are kept too.
+    if (isWindowModified())
+        m_recovery->copyChanged();
+}
+
+void MainWindow::offerLeftover()
+{
+    const std::optional<RecoveryStore::Leftover> leftover = m_recovery->leftover();
+    if (!leftover)
+        return;
     const int answer = popMessageBox(
-        QStringLiteral("Unsaved changes"),
-        centred(QStringLiteral("The computer copy has changed since it was last imported, exported or "
-                               "transferred.<br>Export it to a file before closing?")),
-        QMessageBox::Question, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-        {{QMessageBox::Save, QStringLiteral("Export")}, {QMessageBox::Discard, QStringLiteral("Discard")}});
-    if (answer == QMessageBox::Discard)
-        return true;
-    if (answer != QMessageBox::Save)
-        return false;
-    // The export writes the data on screen: the computer copy, then.
-    if (isReadOnly())
-        showDataSet(DataMode::Computer);
-    return onClick_exportJson();
+        QStringLiteral("Unsaved work found"),
+        centred(
+            QStringLiteral("The program did not end as it should. The computer copy as it was at %1 was kept: "
+                           "%2.<br>Restore it, or discard it?")
+                .arg(QLocale().toString(leftover->savedAt, QLocale::ShortFormat), leftover->summary.toHtmlEscaped())),
+        QMessageBox::Question, QMessageBox::Yes | QMessageBox::Discard,
+        {{QMessageBox::Yes, QStringLiteral("Restore")}, {QMessageBox::Discard, QStringLiteral("Discard")}});
+    // Only a clear "Discard" throws the work away.
+    if (answer == QMessageBox::Discard) {
+        m_recovery->discard();
+        return;
+    }
+    DataFileSections sections;
+    if (!m_recovery->restore(sections)) {
+        showStatus(QStringLiteral("The kept work could not be read"), QStringLiteral("warning"),
+                   QDir::toNativeSeparators(m_recovery->filePath()));
+        return;
+    }
+    if (sections.hasSetlists)
+        virtualKestal->transferSetlist(sections.setlists);
+    if (sections.hasPads)
+        virtualKestal->transferPads(sections.pads);
+    if (sections.hasConfig)
+        virtualKestal->transferConfiguration(sections.config);
+    // Restored work is kept nowhere but in the recovery file.
+    onComputerCopyChanged();
+    showStatus(
+        QStringLiteral("Restored the work kept at %1").arg(QLocale().toString(leftover->savedAt, QLocale::ShortFormat)),
+        QStringLiteral("good"));
 }

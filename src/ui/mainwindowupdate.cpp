@@ -11,6 +11,8 @@
 #include "kestaldata.h"
 #include "logcategories.h"
 #include "screenstate.h"
+#include "updaterestore.h"
+#include "updatetexts.h"
 #include "wholefilewriter.h"
 #include "windowrules.h"
 
@@ -126,12 +128,37 @@ void MainWindow::onClick_updateDevice()
         return;
     // A unit already in DFU mode has no copy to give.
     const bool onMidi = kestal->state == Kestal::MASTER || kestal->state == Kestal::SPARE;
+    if (!confirmUpdate(onMidi))
+        return;
     if (onMidi && !backUpUnit(UnitBackup::Occasion::BeforeUpdate))
         return;
+    // Without a backup there is nothing to restore from.
+    if (onMidi && !m_lastBackup.isEmpty())
+        m_updateRestore->arm(*kestalData, m_lastBackup);
     pendingSerialNumber = kestalData->serialNumber;
     pendingDateCode = kestalData->dateCode;
     restoreIdentity = true;
     kestal->updateKestal(false);
+}
+
+// An older firmware, or one that erases the unit, is installed only once the user agreed.
+bool MainWindow::confirmUpdate(bool onMidi)
+{
+    const quint32 onDevice = kestal->versionOnDevice();
+    const quint32 packaged = quint32(kestal->dfuPackage().version);
+    const QString older = UpdateTexts::olderFirmwareQuestion(onDevice, packaged);
+    if (!older.isEmpty()
+        && popMessageBox(QStringLiteral("Install older firmware"), centred(older.toHtmlEscaped()),
+                         QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel,
+                         {{QMessageBox::Ok, QStringLiteral("Install")}})
+            != QMessageBox::Ok)
+        return false;
+    const QString erase = UpdateTexts::wholeChipEraseText(onDevice, packaged, onMidi);
+    return erase.isEmpty()
+        || popMessageBox(QStringLiteral("Update erases the Kestal"), centred(erase.toHtmlEscaped()),
+                         QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel,
+                         {{QMessageBox::Ok, QStringLiteral("Update")}})
+        == QMessageBox::Ok;
 }
 
 void MainWindow::onDFUFlashProgress(int written, int total)

@@ -18,6 +18,7 @@
 #include "kestalsetlistmodel.h"
 #include "logcategories.h"
 #include "padtableediting.h"
+#include "nametables.h"
 #include "setlistdialog.h"
 #include "setlistrules.h"
 #include "setlisttabdrop.h"
@@ -115,6 +116,9 @@ void MainWindow::onClick_transfer()
                            {{SetlistsItem}, {PadsItem}, {ConfigItem}});
     if (DialogRunner::exec(dialog) != QDialog::Accepted)
         return;
+    // A copy is taken only from a unit read to the end.
+    if (isReadOnly() && !kestal->copyComplete())
+        return;
     if (!isReadOnly()) {
         transferToKestal(dialog.isChecked(0), dialog.isChecked(1), dialog.isChecked(2));
         return;
@@ -143,10 +147,10 @@ void MainWindow::onSetlistChanged()
     refreshSetlistTabs(onScreen);
 }
 
-void MainWindow::refreshSetlistTabs(Kestal* onScreen)
+void MainWindow::refreshSetlistTabs(Kestal* onScreen, int select)
 {
     int& remembered = onScreen == kestal ? m_prevKestalIndex : m_prevVirtualIndex;
-    remembered = ui->tab_setlists->currentSetlist();
+    remembered = select >= 0 ? select : ui->tab_setlists->currentSetlist();
     ui->tab_setlists->showTabs(onScreen->kestalData->setlists, remembered);
     m_prevKestalPointer = onScreen;
     if (ui->tab_setlists->currentSetlist() < 0)
@@ -203,6 +207,7 @@ void MainWindow::onClick_newSetlist()
     setlists.append(created);
     recordStep(QStringLiteral("New setlist \"%1\"").arg(created.name),
                [this, &setlists] { currentKestal->transferSetlist(setlists); });
+    refreshSetlistTabs(currentKestal, int(setlists.size()) - 1);
 }
 
 void MainWindow::onClick_tabUpdateSetlist(int index)
@@ -213,9 +218,52 @@ void MainWindow::onClick_tabUpdateSetlist(int index)
     SetlistDialog dialog(setlists.at(index), true, this);
     const int result = DialogRunner::exec(dialog);
     const setlist before = setlists.at(index);
-    if (applySetlistDialogResult(setlists, index, result, dialog.typeCombo->currentIndex(), dialog.nameEdit->text()))
+    const int type = dialog.typeCombo->currentIndex();
+    if (confirmSetlistDialogResult(before, result, type)
+        && applySetlistDialogResult(setlists, index, result, type, dialog.nameEdit->text()))
         recordStep(setlistDialogStep(before, setlists.value(index), result),
                    [this, &setlists] { currentKestal->transferSetlist(setlists); });
+}
+
+bool MainWindow::confirmSetlistDialogResult(const setlist& edited, int result, int type)
+{
+    const int count = int(edited.tracks.size());
+    QString question;
+    QString action;
+    if (result == SetlistDialogDelete && count > 0) {
+        question = QStringLiteral("Delete the setlist \"%1\" and its %2?")
+                       .arg(edited.name.toHtmlEscaped(), entriesText(count));
+        action = QStringLiteral("Delete");
+    } else if (result == SetlistDialogAccepted && tracksCutByType(type, count) > 0) {
+        question = QStringLiteral("A %1 setlist holds at most %2 entries: the last %3 of \"%4\" would be "
+                                  "deleted.<br>Change the type?")
+                       .arg(Modes_toString.value(type), QString::number(trackLimit(type)),
+                            entriesText(tracksCutByType(type, count)), edited.name.toHtmlEscaped());
+        action = QStringLiteral("Change type");
+    } else {
+        return true;
+    }
+    return popMessageBox(QStringLiteral("Setlist"), centred(question), QMessageBox::Question,
+                         QMessageBox::Ok | QMessageBox::Cancel, {{QMessageBox::Ok, action}})
+        == QMessageBox::Ok;
+}
+
+void MainWindow::onTrackAddRequested(int row)
+{
+    const int selected = ui->tab_setlists->currentSetlist();
+    if (isReadOnly() || selected < 0 || selected >= virtualData->setlists.size())
+        return;
+    const setlist& list = virtualData->setlists.at(selected);
+    if (insertionFits(list.type, int(list.tracks.size()))) {
+        recordStep(QStringLiteral("Add track"), [this, row] { virtualSetlistModel->onAddTrack(row); });
+        return;
+    }
+    popMessageBox(QStringLiteral("Setlist full"),
+                  centred(QStringLiteral("\"%1\" is full: a %2 setlist holds at most %3 entries.<br>Delete an "
+                                         "entry before adding one.")
+                              .arg(list.name.toHtmlEscaped(), Modes_toString.value(list.type),
+                                   QString::number(trackLimit(list.type)))),
+                  QMessageBox::Warning, QMessageBox::Ok, {});
 }
 
 void MainWindow::onClick_pushUpdateSetlist()
@@ -225,15 +273,19 @@ void MainWindow::onClick_pushUpdateSetlist()
         onClick_tabUpdateSetlist(index);
 }
 
-QList<setlist> MainWindow::selectSetlistDialog(QList<setlist> setlists, bool importMode)
+std::optional<QList<setlist>> MainWindow::selectSetlistDialog(QList<setlist> setlists, bool importMode)
 {
     if (setlists.isEmpty())
-        return {};
+        return QList<setlist>();
     QList<CheckItem> items;
     for (const setlist& list : setlists)
         items.append({list.name});
     CheckListDialog dialog(QStringLiteral("Select setlist"), items, CheckListDialog::setlistSelection(importMode));
-    const bool accepted = DialogRunner::exec(dialog) == QDialog::Accepted;
+    const int answer = DialogRunner::exec(dialog);
+    // Closing an import's selection is no answer: only Append and Replace import.
+    if (importMode && answer == QDialog::Rejected)
+        return std::nullopt;
+    const bool accepted = answer == QDialog::Accepted;
     m_setlistsAppended = importMode && accepted && !virtualData->setlists.isEmpty();
     return selectedSetlists(virtualData->setlists, setlists, checkedStates(dialog), importMode, accepted);
 }
@@ -266,7 +318,7 @@ bool MainWindow::exportAllInJson(bool setlists, bool pads, bool config)
             popMessageBox(QStringLiteral("No setlist"), QStringLiteral("Empty setlist will not be exported"),
                           QMessageBox::Warning, QMessageBox::Ok);
         } else {
-            const QList<setlist> chosen = selectSetlistDialog(currentData->setlists, false);
+            const QList<setlist> chosen = selectSetlistDialog(currentData->setlists, false).value_or(QList<setlist>());
             if (chosen.isEmpty())
                 popMessageBox(QStringLiteral("No setlist to export"), QStringLiteral("Setlist export discarded."),
                               QMessageBox::Warning, QMessageBox::Ok);
@@ -327,13 +379,16 @@ void MainWindow::onClick_importJson()
     if (DialogRunner::exec(dialog) != QDialog::Accepted)
         return;
     m_setlistsAppended = false;
-    const QList<setlist> chosen =
-        dialog.isChecked(0) && hasSetlists ? selectSetlistDialog(setlists, true) : QList<setlist>();
-    recordStep(importStep(dialog.isChecked(0) && hasSetlists, dialog.isChecked(1) && hasPads,
-                          dialog.isChecked(2) && hasConfig),
+    std::optional<QList<setlist>> chosen;
+    if (dialog.isChecked(0) && hasSetlists) {
+        chosen = selectSetlistDialog(setlists, true);
+        if (!chosen)
+            return;
+    }
+    recordStep(importStep(chosen.has_value(), dialog.isChecked(1) && hasPads, dialog.isChecked(2) && hasConfig),
                [&] {
-                   if (dialog.isChecked(0) && hasSetlists)
-                       virtualKestal->transferSetlist(chosen);
+                   if (chosen)
+                       virtualKestal->transferSetlist(*chosen);
                    if (dialog.isChecked(1) && hasPads)
                        virtualKestal->transferPads(pads);
                    if (dialog.isChecked(2) && hasConfig)
@@ -397,13 +452,26 @@ void MainWindow::onClick_exportSetlistToPDF()
     probe.close();
     if (opened && !existed)
         probe.remove();
-    if (!opened
-        || !FileManager().exportSetlistToPDF(path, chosen, columns.value(0), columns.value(1), columns.value(2)))
+    if (!opened) {
         reportUnwritableFile(path, QStringLiteral("File already opened by another application"),
                              QStringLiteral("Close the file first and retry."));
+        return;
+    }
+    QString reason;
+    if (!FileManager().exportSetlistToPDF(path, chosen, columns.value(0), columns.value(1), columns.value(2), &reason))
+        reportUnwritableFile(path, QStringLiteral("PDF not written"), reason.toHtmlEscaped());
 }
 
 // Service page -------------------------------------------------------------------------
+
+void MainWindow::onSerialNumberAtMaximum(int maximum)
+{
+    popMessageBox(QStringLiteral("Serial number"),
+                  centred(QStringLiteral("%1 is the highest serial number: there is no next one to give.<br>Enter "
+                                         "a lower serial number.")
+                              .arg(maximum)),
+                  QMessageBox::Warning, QMessageBox::Ok, {});
+}
 
 void MainWindow::onClick_setSNAndCode(quint32 serialNumber, quint32 dateCode)
 {

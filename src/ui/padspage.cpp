@@ -7,7 +7,9 @@
 #include <QHeaderView>
 
 namespace {
-constexpr int PadColumnWidth = 125;
+// Wide enough for a trigger in words on one line ("CC 20 = 127, channel 10").
+constexpr int PadColumnWidth = 132;
+constexpr int PadRowHeaderWidth = 118;
 } // namespace
 
 PadsPage::PadsPage(QWidget* parent)
@@ -17,7 +19,10 @@ PadsPage::PadsPage(QWidget* parent)
     ui->setupUi(this);
     ui->tableView_pads->setShowGrid(false);
     ui->tableView_pads->verticalHeader()->setDefaultSectionSize(40);
-    ui->tableView_pads->verticalHeader()->setFixedWidth(150);
+    ui->tableView_pads->verticalHeader()->setFixedWidth(PadRowHeaderWidth);
+    // Tab leaves the table; arrows move between its cells.
+    ui->tableView_pads->setTabKeyNavigation(false);
+    m_editTriggers = ui->tableView_pads->editTriggers();
     connect(ui->tabWidget_pad, &QTabWidget::currentChanged, this, &PadsPage::onModeTabChanged);
     connect(ui->tabWidget_pad_2, &QTabWidget::currentChanged, this,
             [this] { emit bankSelected(currentMode(), currentBank()); });
@@ -41,13 +46,19 @@ QTableView* PadsPage::padView() const
 
 void PadsPage::setPadView(QAbstractItemModel* model, QAbstractItemDelegate* delegate)
 {
-    ui->tableView_pads->setModel(model);
-    ui->tableView_pads->setItemDelegate(delegate);
+    QTableView* view = ui->tableView_pads;
+    // The other copy replaces the open editor: what was typed goes into the copy it was typed in first.
+    QWidget* editor = view->indexWidget(view->currentIndex());
+    if (editor && view->itemDelegate())
+        emit view->itemDelegate()->commitData(editor);
+    view->setModel(model);
+    view->setItemDelegate(delegate);
 }
 
 void PadsPage::show(const ScreenState& screen)
 {
-    ui->tableView_pads->setEnabled(!screen.readOnly);
+    // The unit's copy is read-only, not disabled: it still scrolls, selects and copies.
+    ui->tableView_pads->setEditTriggers(screen.readOnly ? QAbstractItemView::NoEditTriggers : m_editTriggers);
     for (QWidget* widget : std::initializer_list<QWidget*> {ui->tabWidget_pad, ui->tabWidget_pad_2, ui->tableView_pads})
         widget->setVisible(!screen.unusable);
 }

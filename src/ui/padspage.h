@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractItemView>
 #include <QWidget>
 
 #include <memory>
@@ -37,4 +38,5 @@ private:
     void onModeTabChanged();
 
     std::unique_ptr<Ui::PadsPage> ui;
+    QAbstractItemView::EditTriggers m_editTriggers;
 };

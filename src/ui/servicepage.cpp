@@ -49,8 +49,11 @@ void ServicePage::showContainerFile(const QString& path)
 void ServicePage::takeSerialNumber()
 {
     const int value = ui->spinbox_sn->value();
-    // At the box's maximum there is no next number; it stays there.
-    if (value < ui->spinbox_sn->maximum())
-        ui->spinbox_sn->setValue(value + 1);
+    // At the box's maximum there is no next number to step to: refused, so no number is given twice.
+    if (value >= ui->spinbox_sn->maximum()) {
+        emit serialNumberAtMaximum(value);
+        return;
+    }
+    ui->spinbox_sn->setValue(value + 1);
     emit identityClicked(quint32(value), dateCodeFromText(ui->label_unix_time->text()));
 }

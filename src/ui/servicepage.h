@@ -27,6 +27,8 @@ public:
     void showContainerFile(const QString& path);
 
 signals:
+    // "Set Serial + Code" with the box at its maximum: nothing was written.
+    void serialNumberAtMaximum(int maximum);
     // The serial number shown is written; the box moves on to the next one.
     void identityClicked(quint32 serialNumber, quint32 dateCode);
     void testModeClicked();

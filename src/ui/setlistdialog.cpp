@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -62,6 +63,9 @@ void SetlistDialog::init(bool edit)
     typeCombo->setObjectName(QStringLiteral("combo_setlistType"));
     typeCombo->addItems(Modes_toString.mid(0, SetlistTypeCount));
     typeCombo->setAccessibleName(QStringLiteral("Setlist type"));
+    auto* typeLabel = new QLabel(QStringLiteral("Type"), this);
+    typeLabel->setObjectName(QStringLiteral("label_setlistType"));
+    typeLabel->setBuddy(typeCombo);
 
     QPushButton* deleteButton = makeButton(QStringLiteral("Delete"), QStringLiteral("push_delete"), this);
     QPushButton* cancelButton = makeButton(QStringLiteral("Cancel"), QStringLiteral("push_cancel"), this);
@@ -82,7 +86,10 @@ void SetlistDialog::init(bool edit)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(DialogMargin, DialogMargin, DialogMargin, DialogMargin);
-    layout->addWidget(typeCombo);
+    auto* typeRow = new QHBoxLayout;
+    typeRow->addWidget(typeLabel);
+    typeRow->addWidget(typeCombo, 1);
+    layout->addLayout(typeRow);
     layout->addWidget(nameEdit);
     layout->addLayout(buttons);
 

@@ -4,14 +4,18 @@
 #include "imagehelpers.h"
 #include "naminghelpers.h"
 #include "screenstate.h"
+#include "setlistrules.h"
 
 #include <QHash>
 #include <QHeaderView>
 #include <QIcon>
 #include <QItemSelectionModel>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QTabBar>
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -46,6 +50,13 @@ SetlistsPage::SetlistsPage(QWidget* parent)
     ui->tableView_setlist->verticalHeader()->setDefaultSectionSize(30);
 
     connect(ui->tabWidget_setlist, &QTabWidget::currentChanged, this, &SetlistsPage::setlistSelected);
+    // Ctrl+Tab and Ctrl+Shift+Tab move between the setlists from anywhere on the page.
+    for (const auto& [keys, step] : {std::pair {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+                                     std::pair {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1}}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, step = step] { stepSetlist(step); });
+    }
     connect(ui->tabWidget_setlist, &TabWidget::doubleClickOnTab, this, &SetlistsPage::setlistEditRequested);
     connect(ui->push_updateSetlist, &QPushButton::clicked, this, &SetlistsPage::editClicked);
     connect(ui->push_addSetlist, &QPushButton::clicked, this, &SetlistsPage::addClicked);
@@ -110,8 +121,15 @@ void SetlistsPage::showTabs(const QList<setlist>& setlists, int select)
 void SetlistsPage::show(const ScreenState& screen, bool hasSetlists, bool moveArrows)
 {
     const bool editable = !screen.readOnly;
-    ui->tableView_setlist->setEnabled(editable);
+    // The unit's copy is read-only, not disabled: it still scrolls, selects and copies.
+    ui->tableView_setlist->setReadOnly(!editable);
     ui->push_addSetlist->setVisible(editable);
+    const bool roomForOne = ui->tabWidget_setlist->count() <= MaxSetlistsBeforeNew;
+    ui->push_addSetlist->setEnabled(roomForOne);
+    ui->push_addSetlist->setToolTip(roomForOne ? QStringLiteral("New setlist")
+                                               : QStringLiteral("The Kestal holds at most %1 setlists: delete one "
+                                                                "to make room for a new one.")
+                                                     .arg(MaxSetlistsBeforeNew + 1));
     ui->push_updateSetlist->setVisible(editable && ui->tabWidget_setlist->count() > 0);
     showMoveArrows(moveArrows);
     if (screen.page == WindowPage::Setlists)
@@ -134,6 +152,13 @@ void SetlistsPage::fitColumns()
     header->setSectionResizeMode(QHeaderView::Fixed);
     for (int column = 0; column < int(SetlistColumnWidths.size()) && column < header->count(); ++column)
         header->resizeSection(column, SetlistColumnWidths[size_t(column)]);
+}
+
+void SetlistsPage::stepSetlist(int step)
+{
+    TabWidget* tabs = ui->tabWidget_setlist;
+    if (tabs->count() > 0)
+        tabs->setCurrentIndex((tabs->currentIndex() + step + tabs->count()) % tabs->count());
 }
 
 int SetlistsPage::currentSetlist() const

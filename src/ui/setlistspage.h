@@ -54,5 +54,6 @@ signals:
     void trackRemoveRequested(int row);
 
 private:
+    void stepSetlist(int step);
     std::unique_ptr<Ui::SetlistsPage> ui;
 };

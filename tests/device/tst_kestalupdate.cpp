@@ -95,6 +95,8 @@ private slots:
     void waitEndsOnTheFirstTickAfterTheLimit_data();
     void waitEndsOnTheFirstTickAfterTheLimit();
     void requestSentAgainWhenTheUnitComesBack();
+    void failedApplicationFlashRetriedWithTheSamePackage_data();
+    void failedApplicationFlashRetriedWithTheSamePackage();
 
 private:
     void startSession(int firmwareVersion = 553);
@@ -398,6 +400,45 @@ void TestKestalUpdate::requestSentAgainWhenTheUnitComesBack()
     QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, limitMs + 3000);
     QVERIFY2(clock.elapsed() < limitMs + DfuWaitPollMs + 450, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(updateRequestsSent(), 2);
+}
+
+void TestKestalUpdate::failedApplicationFlashRetriedWithTheSamePackage_data()
+{
+    QTest::addColumn<bool>("lateDisconnect");
+    QTest::newRow("retried at once") << false;
+    // The MIDI port poll may notice the unit gone only after the DFU device
+    // was found and the flash began: the session then forgets what it reported.
+    QTest::newRow("MIDI loss noticed after the flash began") << true;
+}
+
+// The unit stays in DFU mode with its application half written; the version it
+// reported before the request still decides the retry, so the same
+// application-only package is flashed again without a full erase.
+void TestKestalUpdate::failedApplicationFlashRetriedWithTheSamePackage()
+{
+    QFETCH(bool, lateDisconnect);
+    connectSpare(552);
+    Kestal& kestal = *bench->kestal;
+    kestal.setDFUPackage(multiSegment(553, false));
+    QSignalSpy flashed(&kestal, &Kestal::dfuFlashingChange);
+    QSignalSpy failed(&kestal, &Kestal::updateFailed);
+    standIn.setFaults(QStringLiteral("download_error=-7"));
+
+    kestal.updateKestal(false);
+    QTRY_COMPARE_WITH_TIMEOUT(flashed.count(), 1, FlashMs);
+    QCOMPARE(flashed.at(0).at(0).toBool(), false);
+    QVERIFY(kestal.failedFlashNeedsFullImage());
+    QTRY_COMPARE_WITH_TIMEOUT(kestal.state, Kestal::DFU, FlashMs);
+    if (lateDisconnect)
+        kestal.deviceFirmwareVersion = -1;
+
+    standIn.setFaults(QString());
+    kestal.updateKestal(false);
+    QTRY_COMPARE_WITH_TIMEOUT(flashed.count(), 2, FlashMs);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(flashed.at(1).at(0).toBool(), true);
+    QVERIFY(!flashCalls().contains(QStringLiteral("massErase")));
+    QTRY_COMPARE_WITH_TIMEOUT(kestal.deviceFirmwareVersion, 553, ConnectMs);
 }
 
 QTEST_GUILESS_MAIN(TestKestalUpdate)

@@ -1,5 +1,6 @@
 // The window against kestal-sim over the private JACK server: data files in and
 // out through a unit, and a firmware update started by a dropped container.
+#include "checklistdialog.h"
 #include "dfudetecter.h"
 #include "dialogrunner.h"
 #include "filedialogrunner.h"
@@ -24,13 +25,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -120,6 +124,7 @@ private slots:
 
     void importedFileReachesTheUnit();
     void unitExportedEqualsBackup();
+    void renamedTrackReachesTheUnitAcrossATabClick();
     void transferBacksUpAndVerifies_data();
     void transferBacksUpAndVerifies();
     void droppedContainerUpdatesTheUnit_data();
@@ -216,7 +221,7 @@ void TestWindowDevice::importedFileReachesTheUnit()
     QVERIFY(waitForUnit(553));
 
     answer(QStringLiteral("Select information to export"), QDialog::Accepted);
-    answer(QStringLiteral("Select setlist"), QDialog::Rejected); // Replace
+    answer(QStringLiteral("Select setlist"), CheckListDialog::SecondChoice); // Replace
     fileAnswers = {backup};
     widget<QPushButton>("push_import")->click();
     const FileData computer = dataOf(*window->computerSession()->kestalData);
@@ -278,6 +283,39 @@ void TestWindowDevice::unitExportedEqualsBackup()
     const KestalctlRun restored = KestalctlRun::start({QStringLiteral("restore"), exported});
     QVERIFY2(restored.exitCode == 0, qPrintable(restored.describe()));
     QVERIFY2(restored.out.contains(QLatin1String("the read-back matches")), qPrintable(restored.describe()));
+}
+
+// A name typed into a track and left open while another setlist's tab is
+// clicked is kept; transferred, it reads back from the unit.
+void TestWindowDevice::renamedTrackReachesTheUnitAcrossATabClick()
+{
+    SimulatorProcess unit;
+    QVERIFY(unit.start({QStringLiteral("--spare")}));
+    openWindow();
+    QVERIFY(waitForUnit(553));
+    QTRY_VERIFY_WITH_TIMEOUT(window->deviceSession()->copyComplete(), TransferTimeoutMs);
+    window->computerSession()->transferSetlist(
+        {makeSetlist(0, 5, QStringLiteral("First")), makeSetlist(0, 5, QStringLiteral("Second"))});
+    window->show();
+    widget<QPushButton>("push_setlists")->click();
+    auto* table = widget<QTableView>("tableView_setlist");
+    const QModelIndex name = table->model()->index(2, 1);
+    table->setCurrentIndex(name);
+    table->edit(name);
+    auto* editor = qobject_cast<QLineEdit*>(table->indexWidget(name));
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Renamed"));
+    QTabBar* tabs = widget<QTabWidget>("tabWidget_setlist")->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QCOMPARE(tabs->currentIndex(), 1);
+
+    answer(QStringLiteral("Select information to transfer"), QDialog::Accepted);
+    widget<QPushButton>("push_transfer")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->transferRunning(), TransferTimeoutMs);
+    QCOMPARE(widget<QLabel>("label_statusLine")->text(), QStringLiteral("The Kestal matches the computer copy."));
+    QCOMPARE(window->deviceSession()->kestalData->setlists.at(0).tracks.at(2).name, QStringLiteral("RENAMED"));
+    QVERIFY(boxes.isEmpty());
 }
 
 void TestWindowDevice::transferBacksUpAndVerifies_data()
@@ -374,6 +412,9 @@ void TestWindowDevice::droppedContainerUpdatesTheUnit()
             [&highest](int value) { highest = std::max(highest, value); });
 
     widget<QPushButton>("push_flash")->click();
+    // Crossing 6.0.0 erases the unit: the window says so first, and the test agrees.
+    QCOMPARE(boxes, QStringList {"Update erases the Kestal"});
+    boxes.clear();
     QVERIFY(unit.waitForLine(QStringLiteral("dfu mode")));
     // The new firmware starts without the unit's identity.
     QVERIFY(unit.command(QStringLiteral("identity 0 0"), QStringLiteral("identity")));

@@ -172,6 +172,11 @@ void TestRecoveryStore::failedWriteIsSaidOnceAndRetried()
     QSignalSpy written(recovery.get(), &RecoveryStore::written);
     recovery->copyChanged();
     QTRY_COMPARE(failed.count(), 1);
+    // The system's reason follows the file's name.
+    const QString failure = failed.at(0).at(0).toString();
+    const QString named =
+        QStringLiteral("the recovery file %1 cannot be written: ").arg(QDir::toNativeSeparators(recovery->filePath()));
+    QVERIFY2(failure.startsWith(named) && failure.size() > named.size(), qPrintable(failure));
     QTest::qWait(5 * TestIntervalMs);
     QCOMPARE(failed.count(), 1);
     QVERIFY(QDir(recovery->filePath()).removeRecursively());

@@ -46,6 +46,7 @@ private slots:
     void doctor();
     void backupThenRestoreLosesNothing();
     void unitWithoutSetlists();
+    void unwritableBackupIsSaidOnce();
     void restoreReportsWhatTheUnitChanged();
     void identity_data();
     void identity();
@@ -190,6 +191,19 @@ void TestKestalctlDevice::doctor()
             std::any_of(out.cbegin(), out.cend(), [&line](const QString& printed) { return printed.startsWith(line); });
         QVERIFY2(present, qPrintable(line + QStringLiteral("\n") + run.describe()));
     }
+}
+
+// The file's name and the system's reason, in one line; no log warning repeats it.
+void TestKestalctlDevice::unwritableBackupIsSaidOnce()
+{
+    SimulatorProcess unit;
+    QVERIFY(unit.start({"--spare"}));
+    const QString target = path(QStringLiteral("no-such-folder/backup.kcf"));
+    const KestalctlRun run = kestalctl({"backup", target});
+    QVERIFY2(run.exitCode == 1, qPrintable(run.describe()));
+    const QString said = QStringLiteral("kestalctl: Cannot write %1: ").arg(target);
+    QVERIFY2(run.err.count(said) == 1, qPrintable(run.describe()));
+    QVERIFY2(!run.err.contains(QLatin1String("warning:")), qPrintable(run.describe()));
 }
 
 // The whole of a full unit goes to a file, from the file to a unit that held

@@ -346,8 +346,8 @@ void TestKestalctlFiles::restoreRefusesFileBeforeTouchingTheUnit_data()
                                                     << "four-keys.kcf holds no complete configuration.";
     QTest::newRow("configuration out of range")
         << "dim.kcf" << QStringList {"--setlists", "--config"}
-        << "kestalctl: warning: Configuration not imported: \"brightness\" is -5, the unit takes a whole number "
-           "from 0 to 100";
+        << "dim.kcf holds a configuration the unit cannot take: \"brightness\" is -5, the unit takes a whole "
+           "number from 0 to 100.";
 }
 
 // These end before any MIDI port is opened, so no unit and no MIDI system is needed.
@@ -361,6 +361,7 @@ void TestKestalctlFiles::restoreRefusesFileBeforeTouchingTheUnit()
     QVERIFY2(run.exitCode == 1, qPrintable(run.describe()));
     QVERIFY2(run.err.contains(message), qPrintable(run.describe()));
     QVERIFY2(!run.err.contains("Kestal found"), qPrintable(run.describe()));
+    QVERIFY2(!run.err.contains("warning:"), qPrintable(run.describe()));
 }
 
 void TestKestalctlFiles::usageErrors_data()

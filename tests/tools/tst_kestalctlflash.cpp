@@ -66,9 +66,10 @@ void TestKestalctlFlash::flash_data()
     const QString updated = QStringLiteral("Kestal updated: firmware 553.\nThe Kestal matches the backup");
     QTest::newRow("spare unit updated") << spare << QString() << NewVersion << 0
                                         << QStringList {"5012/5012 bytes (100%)"} << updated;
-    QTest::newRow("master unit refused")
-        << QStringList {"--master"} << QString() << NewVersion << 1
-        << QStringList {"kestalctl: No Kestal is connected. Connect it over USB-B and try again."} << QString();
+    QTest::newRow("master unit refused") << QStringList {"--master"} << QString() << NewVersion << 1
+                                         << QStringList {"is connected as a master unit; its firmware cannot be "
+                                                         "updated that way. Connect it over USB-B and try again."}
+                                         << QString();
     QTest::newRow("flash fails")
         << spare << "download_error=-7" << NewVersion << 1
         << QStringList {"kestalctl: Firmware update failed: Firmware download failed (error -7). Check for the "
@@ -119,9 +120,17 @@ void TestKestalctlFlash::flash()
     SimulatorProcess simulator;
     if (!unit.isEmpty())
         QVERIFY(simulator.start(unit));
-    const KestalctlRun run = KestalctlRun::start({QStringLiteral("flash"), container});
+    // The images kestalctl stages for the programmer go to a folder of this run.
+    const QString staging = folder.filePath(QStringLiteral("staging"));
+    QVERIFY(QDir().mkpath(staging));
+    QProcessEnvironment environment = KestalctlRun::testEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), staging);
+    const KestalctlRun run = KestalctlRun::start({QStringLiteral("flash"), container}, QString(), 120000, environment);
 
     QVERIFY2(run.exitCode == exitCode, qPrintable(run.describe()));
+    // Also when kestalctl leaves while the programmer still writes.
+    const QStringList leftOver = QDir(staging).entryList({QStringLiteral("folvar_fw_*")}, QDir::Files);
+    QVERIFY2(leftOver.isEmpty(), qPrintable(leftOver.join(QLatin1Char(' '))));
     for (const QString& message : messages)
         QVERIFY2(run.err.contains(message), qPrintable(message + QStringLiteral(" not in\n") + run.describe()));
     // Unplugging is never advised while the programmer still writes.
@@ -129,6 +138,9 @@ void TestKestalctlFlash::flash()
         QVERIFY2(!run.err.section(messages.first(), 1).contains(QLatin1String("plugging out/in")),
                  qPrintable(run.describe()));
     QCOMPARE(run.out.trimmed(), result);
+    // A unit that cannot be updated is not first reported as found.
+    if (unit.contains(QStringLiteral("--master")))
+        QVERIFY2(!run.err.contains(QLatin1String("Kestal found")), qPrintable(run.describe()));
     if (exitCode == 0)
         QVERIFY(simulator.state().contains(QStringLiteral("fw %1 ").arg(NewVersion)));
 }

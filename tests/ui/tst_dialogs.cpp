@@ -221,7 +221,7 @@ void TestDialogs::checkListAnswers_data()
     QTest::addColumn<int>("result");
 
     QTest::newRow("Append") << "push_ok" << 1;
-    QTest::newRow("Replace") << "push_reject" << 0;
+    QTest::newRow("Replace") << "push_reject" << CheckListDialog::SecondChoice;
     QTest::newRow("Escape") << "Escape" << 0;
 }
 

@@ -14,6 +14,7 @@
 #include "standindevice.h"
 #include "testdata.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -310,7 +311,9 @@ void TestMainWindow::compatibilityDecidesWhatTheDevicePagesShow()
         QVERIFY2(bench->shown(name) == notice.isEmpty(), name);
 
     auto* button = bench->find<QPushButton>("push_transfer");
-    QCOMPARE(button->isEnabled(), transfer);
+    // The unit's copy is taken only once read completely, which this unit never is.
+    const bool readPending = deviceMode && !bench->session()->copyComplete();
+    QCOMPARE(button->isEnabled(), transfer && !readPending);
     QCOMPARE(button->property("class").toString(),
              transfer ? QStringLiteral("connected") : QStringLiteral("disconnected"));
     QCOMPARE(bench->find<QPushButton>("push_sn")->isEnabled(), firmware != 0);
@@ -353,9 +356,15 @@ void TestMainWindow::readOnlyNoticeOnDataPagesInDeviceMode()
     QCOMPARE(bench->shown("label_readOnly"), readOnly);
     for (const char* name : {"push_import", "push_export", "label_importExport"})
         QVERIFY2(bench->shown(name) == importExport, name);
-    for (const char* name : {"combo_altDisplay", "combo_mode", "radio_day", "radio_night", "spinbox_brightness",
-                             "check_midiIn", "tableView_pads", "tableView_setlist"})
+    for (const char* name :
+         {"combo_altDisplay", "combo_mode", "radio_day", "radio_night", "spinbox_brightness", "check_midiIn"})
         QVERIFY2(bench->find<QWidget>(name)->isEnabled() == !deviceMode, name);
+    // The tables of the unit's copy are read-only, not disabled: they still scroll, select and copy.
+    for (const char* name : {"tableView_pads", "tableView_setlist"}) {
+        auto* table = bench->find<QAbstractItemView>(name);
+        QVERIFY2(table->isEnabled(), name);
+        QVERIFY2((table->editTriggers() == QAbstractItemView::NoEditTriggers) == deviceMode, name);
+    }
     QCOMPARE(bench->shown("push_addSetlist"), !deviceMode);
     QCOMPARE(bench->text("label_transfer"),
              deviceMode ? QStringLiteral("Transfer to Computer") : QStringLiteral("Transfer to Kestal"));
@@ -521,7 +530,8 @@ void TestMainWindow::flashButtonComesBackAfterThePause()
     QVERIFY(!flash->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(flash->isEnabled(), 5 * PauseMs);
     QVERIFY(clock.elapsed() >= PauseMs);
-    QTRY_COMPARE(boxTexts.size(), 1);
+    // The warning that the update erases the unit, then the refusal.
+    QTRY_COMPARE(boxTexts.size(), 2);
 }
 
 void TestMainWindow::identityWrittenBackOnceAfterAnUpdate_data()

@@ -197,7 +197,16 @@ void TestPages::setlistsPageShowsWhatMayBeDone()
     page.showTabs(hasSetlists ? QList<setlist> {namedSetlist(QStringLiteral("Live"), 3)} : QList<setlist> {}, 0);
     page.show(screenOn(WindowPage::Setlists, readOnly, unusable), hasSetlists, false);
 
-    QCOMPARE(child<QTableView>(page, "tableView_setlist")->isEnabled(), !readOnly);
+    // The unit's copy is read-only, not disabled: it scrolls, selects and copies, but opens no editor.
+    auto* table = child<QTableView>(page, "tableView_setlist");
+    QVERIFY(table->isEnabled());
+    QCOMPARE(table->editTriggers() == QAbstractItemView::NoEditTriggers, readOnly);
+    QStandardItemModel tracks(3, 2);
+    page.setTrackModel(&tracks);
+    QSignalSpy added(&page, &SetlistsPage::trackAddRequested);
+    table->setCurrentIndex(tracks.index(1, 1));
+    QTest::keyClick(table, Qt::Key_Insert);
+    QCOMPARE(added.size(), readOnly ? 0 : 1);
     QCOMPARE(shown(page, "push_addSetlist"), !readOnly);
     QCOMPARE(shown(page, "push_updateSetlist"), !readOnly && hasSetlists);
     QCOMPARE(shown(page, "push_exportSetlistToPDF"), hasSetlists);
@@ -273,10 +282,13 @@ void TestPages::padsPageHidesItsTablesWhenUnusable()
     page.show(screenOn(WindowPage::Pads, true, true));
     for (const char* name : {"tabWidget_pad", "tabWidget_pad_2", "tableView_pads"})
         QVERIFY(!shown(page, name));
-    QVERIFY(!child<QTableView>(page, "tableView_pads")->isEnabled());
+    // The unit's pads are read-only, not disabled: they scroll, select and copy.
+    auto* table = child<QTableView>(page, "tableView_pads");
+    QVERIFY(table->isEnabled());
+    QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
     page.show(screenOn(WindowPage::Pads));
     QVERIFY(shown(page, "tableView_pads"));
-    QVERIFY(child<QTableView>(page, "tableView_pads")->isEnabled());
+    QVERIFY(table->editTriggers() != QAbstractItemView::NoEditTriggers);
 }
 
 void TestPages::configurationShownWithoutEditsReported()
@@ -315,7 +327,7 @@ void TestPages::configurationEditsReportTheWholeSettings()
     QSignalSpy edited(&page, &ConfigurationPage::configEdited);
     QWidget* widget = child<QWidget>(page, editor.toLatin1().constData());
     if (auto* spin = qobject_cast<QSpinBox*>(widget))
-        spin->setValue(spin->value() + 1);
+        spin->stepUp();
     else if (auto* combo = qobject_cast<QComboBox*>(widget))
         combo->setCurrentIndex(1);
     else
@@ -323,6 +335,9 @@ void TestPages::configurationEditsReportTheWholeSettings()
     QCOMPARE(edited.size(), 1);
     QVERIFY(sameConfig(edited.at(0).at(0).value<ConfigParams>(), page.config()));
     QVERIFY(!sameConfig(page.config(), config));
+    // Brightness moves in steps of five.
+    if (editor == QLatin1String("spinbox_brightness"))
+        QCOMPARE(int(page.config().brightness), 15);
 }
 
 void TestPages::configurationShowsIdentityOfAPresentUnit_data()
@@ -366,9 +381,13 @@ void TestPages::serviceSerialNumberMovesOn()
     const int serial = atMaximum ? box->maximum() : 1234;
     box->setValue(serial);
     QSignalSpy identity(&page, &ServicePage::identityClicked);
+    QSignalSpy refused(&page, &ServicePage::serialNumberAtMaximum);
     child<QPushButton>(page, "push_sn")->click();
-    QCOMPARE(identity.size(), 1);
-    QCOMPARE(identity.at(0), (QVariantList {quint32(serial), quint32(1797154452)}));
+    // At the maximum there is no next number: nothing is written, and the window is told.
+    QCOMPARE(identity.size(), atMaximum ? 0 : 1);
+    QCOMPARE(refused.size(), atMaximum ? 1 : 0);
+    if (!atMaximum)
+        QCOMPARE(identity.at(0), (QVariantList {quint32(serial), quint32(1797154452)}));
     QCOMPARE(box->value(), atMaximum ? serial : serial + 1);
     QCOMPARE(child<QLabel>(page, "label_test")->text(), screen.testText);
 }

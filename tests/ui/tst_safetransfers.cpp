@@ -4,6 +4,7 @@
 #include "windowbench.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -35,6 +36,7 @@ private slots:
     void backupBeforeTransfer();
     void closeGuard_data();
     void closeGuard();
+    void transferToComputerWaitsForWholeRead();
 
 private:
     // A unit holding the demo data, read completely by the window.
@@ -121,6 +123,11 @@ void TestSafeTransfers::transferIsVerified()
         QCOMPARE(statusLine(), QStringLiteral("The Kestal matches the computer copy."));
         QVERIFY(bench->boxes.isEmpty());
         QVERIFY(!bench->window->isWindowModified());
+        // The next edit makes the copies differ: the line no longer says they match.
+        QList<setlist> edited = bench->computerData().setlists;
+        edited[0].name = QStringLiteral("EDITED");
+        bench->computer().transferSetlist(edited);
+        QVERIFY(statusLine() != QStringLiteral("The Kestal matches the computer copy."));
         return;
     }
     QTRY_COMPARE(bench->boxTitles(), QStringList {"Transfer differs"});
@@ -238,14 +245,20 @@ void TestSafeTransfers::closeGuard_data()
     QTest::addColumn<QString>("exportTo");
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("closes");
+    QTest::addColumn<QStringList>("leftOut"); // parts unchecked in the export
+    QTest::addColumn<int>("questions");
 
-    QTest::newRow("nothing changed") << "" << -1 << "" << false << true;
-    QTest::newRow("changed, Export") << "setlists" << int(QMessageBox::Save) << "out.kcf" << true << true;
+    const QStringList all;
+    QTest::newRow("nothing changed") << "" << -1 << "" << false << true << all << 0;
+    QTest::newRow("changed, Export") << "setlists" << int(QMessageBox::Save) << "out.kcf" << true << true << all << 1;
     QTest::newRow("changed, Export cancelled in the file dialog")
-        << "setlists" << int(QMessageBox::Save) << "" << true << false;
-    QTest::newRow("changed, Discard") << "pads" << int(QMessageBox::Discard) << "" << true << true;
-    QTest::newRow("changed, Cancel") << "configuration" << int(QMessageBox::Cancel) << "" << true << false;
-    QTest::newRow("changed, then exported whole") << "exported" << -1 << "" << false << true;
+        << "setlists" << int(QMessageBox::Save) << "" << true << false << all << 1;
+    QTest::newRow("changed, Discard") << "pads" << int(QMessageBox::Discard) << "" << true << true << all << 1;
+    QTest::newRow("changed, Cancel") << "configuration" << int(QMessageBox::Cancel) << "" << true << false << all << 1;
+    QTest::newRow("changed, then exported whole") << "exported" << -1 << "" << false << true << all << 0;
+    // The pads are not in the file: asked again, and Cancel the second time keeps the window.
+    QTest::newRow("changed, Export without the pads")
+        << "setlists" << int(QMessageBox::Save) << "out.kcf" << true << false << QStringList {"Pads"} << 2;
 }
 
 // Closing asks only while the computer copy holds changes kept nowhere else;
@@ -257,6 +270,8 @@ void TestSafeTransfers::closeGuard()
     QFETCH(QString, exportTo);
     QFETCH(bool, asked);
     QFETCH(bool, closes);
+    QFETCH(QStringList, leftOut);
+    QFETCH(int, questions);
     MainWindow& window = *bench->window;
     bench->window->show();
     QVERIFY(!window.isWindowModified());
@@ -280,18 +295,50 @@ void TestSafeTransfers::closeGuard()
     }
     QCOMPARE(window.isWindowModified(), !edit.isEmpty() && edit != "exported");
     QCOMPARE(window.windowTitle().endsWith(QStringLiteral("[*]")), true);
-    if (answer >= 0)
-        bench->answers[QStringLiteral("Unsaved changes")] = [answer](QDialog&) { return answer; };
+    bench->answers[ExportTitle] = answerWith(QDialog::Accepted, leftOut);
+    int asks = 0;
+    if (answer >= 0) {
+        bench->answers[QStringLiteral("Unsaved changes")] = [answer, &asks](QDialog&) {
+            return ++asks == 1 ? answer : int(QMessageBox::Cancel);
+        };
+    }
     const QString exported = exportTo.isEmpty() ? QString() : folder.filePath(exportTo);
     bench->fileAnswers = {exported};
 
     QCOMPARE(window.close(), closes);
     QCOMPARE(bench->boxTitles().contains(QStringLiteral("Unsaved changes")), asked);
+    QCOMPARE(bench->boxTitles().count(QStringLiteral("Unsaved changes")), questions);
     if (!exported.isEmpty()) {
         QList<setlist> written;
         QVERIFY(FileManager().importSetlistInJSON(exported, written));
         QCOMPARE(namesOf(written), QStringList({"SL1", "SL2"}));
     }
+}
+
+// The unit's copy is taken only once it is read to the end: until then the
+// button is off and its tooltip says why.
+void TestSafeTransfers::transferToComputerWaitsForWholeRead()
+{
+    bench->click("push_switchToKestal");
+    bench->device.seedDemo();
+    bench->plug();
+    auto* transfer = bench->widget<QPushButton>("push_transfer");
+    bool sawReading = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!bench->session().copyComplete() && clock.elapsed() < TransferTimeoutMs) {
+        QTest::qWait(2);
+        if (bench->session().copyComplete())
+            break;
+        QVERIFY(!transfer->isEnabled());
+        if (bench->session().kestalData->fwVersion != 0
+            && transfer->toolTip().contains(QStringLiteral("still being read")))
+            sawReading = true;
+    }
+    QVERIFY(bench->session().copyComplete());
+    QVERIFY(sawReading);
+    QTRY_VERIFY(transfer->isEnabled());
+    QCOMPARE(transfer->toolTip(), QStringLiteral("Transfer to Computer"));
 }
 
 QTEST_MAIN(TestSafeTransfers)

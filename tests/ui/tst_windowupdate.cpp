@@ -25,6 +25,7 @@ namespace {
 
 constexpr int DetectorStartMs = 10000;
 constexpr int UpdateMs = 30000;
+constexpr int RestoreMs = 90000;
 constexpr quint32 Serial = 250001;
 constexpr quint32 DateCode = 2509;
 constexpr quint32 OtherUnitSerial = 777;
@@ -85,6 +86,10 @@ private slots:
     void progress();
     void updateAndIdentity_data();
     void updateAndIdentity();
+    void questionsBeforeUpdate_data();
+    void questionsBeforeUpdate();
+    void restoreAfterUpdate_data();
+    void restoreAfterUpdate();
     void driverPrompt_data();
     void driverPrompt();
     void updatesUnavailableOnLinux_data();
@@ -92,6 +97,8 @@ private slots:
 
 private:
     void drop(const QStringList& paths);
+    // Plugs the unit at that version in, waits for its whole copy and loads the file.
+    void connectUnit(int unitVersion, const QString& file);
     QString loadedName() const { return bench->widget<QLabel>("label_filename")->text(); }
 
     StandInDevice standIn; // first: names the programmer's state folder for the process
@@ -137,6 +144,16 @@ void TestWindowUpdate::drop(const QStringList& paths)
     QVERIFY(enter.isAccepted());
     QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(bench->window.get(), &dropped);
+}
+
+void TestWindowUpdate::connectUnit(int unitVersion, const QString& file)
+{
+    bench->device.firmwareVersion = unitVersion;
+    bench->plug();
+    QTRY_COMPARE_WITH_TIMEOUT(bench->session().deviceFirmwareVersion, unitVersion, DetectorStartMs);
+    QTRY_VERIFY(bench->session().copyComplete());
+    drop({file});
+    QTRY_VERIFY(bench->widget<QPushButton>("push_flash")->isEnabled());
 }
 
 void TestWindowUpdate::drops_data()
@@ -264,15 +281,20 @@ void TestWindowUpdate::updateAndIdentity_data()
     QTest::addColumn<QString>("faults");
     QTest::addColumn<bool>("reachesDfu");
     QTest::addColumn<bool>("wipedByFlash");
-    QTest::addColumn<QString>("box");
+    QTest::addColumn<QStringList>("boxes"); // the confirmation, if any, then the outcome
     QTest::addColumn<quint32>("serialAfter");
 
-    QTest::newRow("erased across 6.0.0: identity written back") << 552 << "" << true << true << "Success" << Serial;
-    QTest::newRow("plain update, identity kept: nothing written") << 601 << "" << true << false << "Success" << Serial;
+    const QString erases = QStringLiteral("Update erases the Kestal");
+    const QString failed = QStringLiteral("Firmware update failed");
+    const QString older = QStringLiteral("Install older firmware");
+    QTest::newRow("erased across 6.0.0: identity written back")
+        << 552 << "" << true << true << QStringList {erases, "Success"} << Serial;
+    QTest::newRow("plain update, identity kept: nothing written")
+        << 601 << "" << true << false << QStringList {older, "Success"} << Serial;
     QTest::newRow("flash failed, another unit plugged")
-        << 601 << "download_error=-5" << true << false << "Firmware update failed" << OtherUnitSerial;
+        << 601 << "download_error=-5" << true << false << QStringList {older, failed} << OtherUnitSerial;
     QTest::newRow("unit never in DFU mode, another unit plugged")
-        << 552 << "" << false << false << "Firmware update failed" << OtherUnitSerial;
+        << 552 << "" << false << false << QStringList {erases, failed} << OtherUnitSerial;
 }
 
 // Update clicked on a connected unit: the box that tells the outcome, and the
@@ -283,10 +305,10 @@ void TestWindowUpdate::updateAndIdentity()
     QFETCH(QString, faults);
     QFETCH(bool, reachesDfu);
     QFETCH(bool, wipedByFlash);
-    QFETCH(QString, box);
+    QFETCH(QStringList, boxes);
     QFETCH(quint32, serialAfter);
+    const QString box = boxes.last();
     SimulatedKestal& unit = bench->device;
-    unit.firmwareVersion = unitVersion;
     unit.serialNumber = Serial;
     unit.dateCode = DateCode;
     if (!faults.isEmpty())
@@ -295,19 +317,14 @@ void TestWindowUpdate::updateAndIdentity()
         unit.setDfuStateFolder(QString());
         bench->session().setDfuWaitLimit(300);
     }
-    bench->plug();
-    QTRY_COMPARE_WITH_TIMEOUT(bench->session().deviceFirmwareVersion, unitVersion, DetectorStartMs);
-    QTRY_VERIFY(bench->session().copyComplete());
-    drop({folder.filePath(QStringLiteral("fw.kbf"))});
-    QTRY_VERIFY(bench->widget<QPushButton>("push_flash")->isEnabled());
+    connectUnit(unitVersion, folder.filePath(QStringLiteral("fw.kbf")));
     bench->ports->clearSentFrames();
 
     bench->click("push_flash");
     QCOMPARE(bench->backupFiles().size(), 1);
     QVERIFY(bench->backupFiles().first().endsWith(QStringLiteral("-%1-before-update.kcf").arg(Serial)));
 
-    QTRY_VERIFY_WITH_TIMEOUT(!bench->boxes.isEmpty(), UpdateMs);
-    QCOMPARE(bench->boxTitles(), QStringList {box});
+    QTRY_COMPARE_WITH_TIMEOUT(bench->boxTitles(), boxes, UpdateMs);
     if (box == QLatin1String("Success")) {
         QTRY_COMPARE_WITH_TIMEOUT(bench->session().deviceFirmwareVersion, 600, UpdateMs);
     } else {
@@ -322,6 +339,113 @@ void TestWindowUpdate::updateAndIdentity()
     QCOMPARE(unit.serialNumber, serialAfter);
     QCOMPARE(unit.dateCode, DateCode);
     QCOMPARE(framesWithCommand(*bench->ports, Kestal::EVENT_SET_SERIAL_NUMBER), wipedByFlash ? 1 : 0);
+    // A unit as it leaves the factory matches its backup: nothing to ask.
+    QCOMPARE(bench->boxTitles(), boxes);
+}
+
+void TestWindowUpdate::questionsBeforeUpdate_data()
+{
+    QTest::addColumn<int>("unitVersion");
+    QTest::addColumn<int>("fileVersion");
+    QTest::addColumn<QList<int>>("answers"); // to the questions, in order
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<QStringList>("wording"); // found in the last question
+    QTest::addColumn<bool>("updates");
+
+    const QString older = QStringLiteral("Install older firmware");
+    const QString erases = QStringLiteral("Update erases the Kestal");
+    const QStringList eraseWording {"update from v553 to v600 erases the whole Kestal",
+                                    "restored from it after the update"};
+    const QList<int> agreed {QMessageBox::Ok};
+    const QList<int> cancelled {QMessageBox::Cancel};
+    QTest::newRow("plain update: nothing asked")
+        << 600 << 600 << QList<int>() << QStringList() << QStringList() << true;
+    QTest::newRow("across 6.0.0: erase and restore named")
+        << 553 << 600 << agreed << QStringList {erases} << eraseWording << true;
+    QTest::newRow("across 6.0.0, cancelled")
+        << 553 << 600 << cancelled << QStringList {erases} << eraseWording << false;
+    QTest::newRow("older file: both versions named")
+        << 700 << 600 << agreed << QStringList {older} << QStringList {"v600", "older than the v700"} << true;
+    QTest::newRow("older file, cancelled")
+        << 700 << 600 << cancelled << QStringList {older} << QStringList {"v600", "v700"} << false;
+    QTest::newRow("older and across 6.0.0: asked both")
+        << 601 << 553 << QList<int> {QMessageBox::Ok, QMessageBox::Ok} << QStringList {older, erases}
+        << QStringList {"from v601 to v553"} << true;
+}
+
+// Update clicked: the questions before anything is saved or flashed, and
+// their answers.
+void TestWindowUpdate::questionsBeforeUpdate()
+{
+    QFETCH(int, unitVersion);
+    QFETCH(int, fileVersion);
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, asked);
+    QFETCH(QStringList, wording);
+    QFETCH(bool, updates);
+    const QString file = folder.filePath(QStringLiteral("v%1.kbf").arg(fileVersion));
+    QVERIFY(QFile::exists(file) || writeContainer(file, fileVersion));
+    for (const QString& title : {QStringLiteral("Install older firmware"), QStringLiteral("Update erases the Kestal")})
+        bench->answers[title] = [&answers](QDialog&) { return answers.takeFirst(); };
+    connectUnit(unitVersion, file);
+
+    bench->click("push_flash");
+
+    QCOMPARE(bench->boxTitles(), asked);
+    QVERIFY(answers.isEmpty());
+    for (const QString& words : wording)
+        QVERIFY2(bench->boxes.last().text.contains(words), qPrintable(bench->boxes.last().text));
+    QCOMPARE(bench->backupFiles().size(), updates ? 1 : 0);
+    if (updates) {
+        QTRY_VERIFY_WITH_TIMEOUT(bench->boxTitles().contains(QStringLiteral("Success")), UpdateMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bench->session().deviceFirmwareVersion, fileVersion, UpdateMs);
+    } else {
+        QVERIFY(bench->session().isIdle());
+        QCOMPARE(bench->session().state, Kestal::SPARE);
+    }
+}
+
+void TestWindowUpdate::restoreAfterUpdate_data()
+{
+    QTest::addColumn<int>("answer");        // to the restore question
+    QTest::addColumn<QStringList>("boxes"); // after the update's outcome
+    QTest::addColumn<bool>("restored");
+
+    const QString asked = QStringLiteral("Restore the Kestal");
+    const QString done = QStringLiteral("Kestal restored");
+    QTest::newRow("Restore: written back and verified") << int(QMessageBox::Yes) << QStringList {asked, done} << true;
+    QTest::newRow("Not now: backup named") << int(QMessageBox::No) << QStringList {asked} << false;
+}
+
+// A unit with data updated across 6.0.0 comes back erased; what each answer
+// to the restore question leaves on the unit and in the status line.
+void TestWindowUpdate::restoreAfterUpdate()
+{
+    QFETCH(int, answer);
+    QFETCH(QStringList, boxes);
+    QFETCH(bool, restored);
+    SimulatedKestal& unit = bench->device;
+    unit.seedDemo();
+    unit.setlists = makeSetlists(QStringLiteral("Set "), 2, 4); // a short restore
+    const QJsonObject setlistsBefore = asJson(unit.setlists);
+    const QJsonObject padsBefore = asJson(unit.pads());
+    const QJsonObject configBefore = asJson(unit.config);
+    bench->answers[QStringLiteral("Restore the Kestal")] = [answer](QDialog&) { return answer; };
+    connectUnit(553, folder.filePath(QStringLiteral("fw.kbf")));
+
+    bench->click("push_flash");
+
+    QTRY_COMPARE_WITH_TIMEOUT(bench->boxTitles().mid(2), boxes, RestoreMs);
+    QTRY_VERIFY(bench->session().isIdle());
+    auto* status = bench->widget<QLabel>("label_statusLine");
+    const QString backup = QDir::toNativeSeparators(bench->backups.filePath(bench->backupFiles().first()));
+    QCOMPARE(status->toolTip(), QStringLiteral("Backup before the update: ") + backup);
+    QCOMPARE(status->property("tone").toString(), restored ? QStringLiteral("good") : QStringLiteral("warning"));
+    if (restored)
+        QCOMPARE(status->text(), QStringLiteral("The Kestal matches the backup"));
+    const bool holdsBackup = asJson(unit.setlists) == setlistsBefore && asJson(unit.pads()) == padsBefore
+        && asJson(unit.config) == configBefore;
+    QCOMPARE(holdsBackup, restored);
 }
 
 void TestWindowUpdate::driverPrompt_data()

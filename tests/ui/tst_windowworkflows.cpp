@@ -3,6 +3,8 @@
 #include "setlistrules.h"
 #include "windowbench.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +12,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QSet>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -81,8 +84,15 @@ private slots:
     void newSetlistLimit();
     void setlistDialogResults_data();
     void setlistDialogResults();
+    void setlistDialogAsksFirst_data();
+    void setlistDialogAsksFirst();
+    void fullSetlistRefusesInsertion_data();
+    void fullSetlistRefusesInsertion();
     void importSetlistSelection_data();
     void importSetlistSelection();
+    void pageButtonsOpenTheirPageFromOutside_data();
+    void pageButtonsOpenTheirPageFromOutside();
+    void keyboardReachesSetlistControls();
     void importOffersUsableSectionsOnly_data();
     void importOffersUsableSectionsOnly();
     void configurationRoundTrip_data();
@@ -186,6 +196,8 @@ void TestWindowWorkflows::newSetlistLimit_data()
     QTest::newRow("ten") << 10 << false << "";
 }
 
+// With ten setlists the button is off and says why; a new setlist is shown at once.
+
 void TestWindowWorkflows::newSetlistLimit()
 {
     QFETCH(int, present);
@@ -199,6 +211,9 @@ void TestWindowWorkflows::newSetlistLimit()
         return int(QDialog::Accepted);
     };
 
+    auto* add = bench->widget<QPushButton>("push_addSetlist");
+    QCOMPARE(add->isEnabled(), dialogShown);
+    QCOMPARE(add->toolTip().contains(QStringLiteral("at most 10 setlists")), !dialogShown);
     bench->click("push_addSetlist");
 
     QCOMPARE(bench->dialogs.contains(SetlistDialogKey), dialogShown);
@@ -209,6 +224,7 @@ void TestWindowWorkflows::newSetlistLimit()
         QCOMPARE(now.last().name, proposed);
         QCOMPARE(now.last().type, 3);
         QCOMPARE(bench->widget<QTabWidget>("tabWidget_setlist")->count(), present + 1);
+        QCOMPARE(bench->widget<QTabWidget>("tabWidget_setlist")->currentIndex(), present);
     }
 }
 
@@ -258,6 +274,93 @@ void TestWindowWorkflows::setlistDialogResults()
              !expected.isEmpty());
 }
 
+void TestWindowWorkflows::setlistDialogAsksFirst_data()
+{
+    QTest::addColumn<int>("tracks");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("confirm");      // the answer to the question, if one is asked
+    QTest::addColumn<QString>("question"); // a part of it; empty: nothing asked
+    QTest::addColumn<int>("setlistsAfter");
+    QTest::addColumn<int>("tracksAfter"); // of the second setlist, when it is still there
+
+    const int del = SetlistDialogDelete;
+    const int ok = QMessageBox::Ok;
+    const int cancel = QMessageBox::Cancel;
+    QTest::newRow("delete, confirmed") << 120 << del << 0 << ok << "\"S2\" and its 120 tracks" << 2 << 0;
+    QTest::newRow("delete, cancelled") << 120 << del << 0 << cancel << "\"S2\" and its 120 tracks" << 3 << 120;
+    QTest::newRow("delete of an empty setlist") << 0 << del << 0 << cancel << "" << 2 << 0;
+    QTest::newRow("to Logic, confirmed") << 120 << 1 << 2 << ok << "last 100 tracks of \"S2\"" << 3 << 20;
+    QTest::newRow("to Logic, cancelled") << 120 << 1 << 2 << cancel << "last 100 tracks of \"S2\"" << 3 << 120;
+    QTest::newRow("to Logic, short enough") << 20 << 1 << 2 << cancel << "" << 3 << 20;
+    QTest::newRow("to Cubase, nothing cut") << 120 << 1 << 3 << cancel << "" << 3 << 120;
+}
+
+// Deleting a setlist or cutting its tracks by a type change asks first; Cancel keeps everything.
+void TestWindowWorkflows::setlistDialogAsksFirst()
+{
+    QFETCH(int, tracks);
+    QFETCH(int, result);
+    QFETCH(int, type);
+    QFETCH(int, confirm);
+    QFETCH(QString, question);
+    QFETCH(int, setlistsAfter);
+    QFETCH(int, tracksAfter);
+    QList<setlist> setlists = makeSetlists("S", 3, 3);
+    setlists[1] = makeSetlist(0, tracks, QStringLiteral("S2"));
+    showSetlists(setlists);
+    bench->widget<QTabWidget>("tabWidget_setlist")->setCurrentIndex(1);
+    bench->answers[SetlistDialogKey] = [result, type](QDialog& dialog) {
+        dialog.findChild<QComboBox*>()->setCurrentIndex(type);
+        return result;
+    };
+    bench->answers[QStringLiteral("Setlist")] = [confirm](QDialog&) { return confirm; };
+
+    bench->click("push_updateSetlist");
+
+    QCOMPARE(bench->boxTitles().contains(QStringLiteral("Setlist")), !question.isEmpty());
+    if (!question.isEmpty())
+        QVERIFY2(bench->boxes.first().text.contains(question), qPrintable(bench->boxes.first().text));
+    const QList<setlist>& now = bench->computerData().setlists;
+    QCOMPARE(now.size(), setlistsAfter);
+    if (setlistsAfter == 3)
+        QCOMPARE(now.at(1).tracks.size(), tracksAfter);
+}
+
+void TestWindowWorkflows::fullSetlistRefusesInsertion_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("tracks");
+    QTest::addColumn<QString>("limit"); // named in the message; empty: the track is added
+
+    QTest::newRow("full Ableton") << 0 << 120 << "at most 120 entries";
+    QTest::newRow("full Logic") << 2 << 20 << "at most 20 entries";
+    QTest::newRow("one short of full") << 0 << 119 << "";
+}
+
+// Insert on a full setlist is refused with a message; its last track stays.
+void TestWindowWorkflows::fullSetlistRefusesInsertion()
+{
+    QFETCH(int, type);
+    QFETCH(int, tracks);
+    QFETCH(QString, limit);
+    QList<setlist> setlists = makeSetlists("S", 1, tracks);
+    setlists[0].type = type;
+    showSetlists(setlists);
+    const QString lastName = setlists[0].tracks.last().name;
+    auto* table = bench->widget<QTableView>("tableView_setlist");
+    table->setCurrentIndex(table->model()->index(0, 1));
+
+    QTest::keyClick(table, Qt::Key_Insert);
+
+    const setlist& now = bench->computerData().setlists.first();
+    QCOMPARE(now.tracks.size(), limit.isEmpty() ? tracks + 1 : tracks);
+    QCOMPARE(now.tracks.last().name, lastName);
+    QCOMPARE(bench->boxTitles().contains(QStringLiteral("Setlist full")), !limit.isEmpty());
+    if (!limit.isEmpty())
+        QVERIFY2(bench->boxes.first().text.contains(limit), qPrintable(bench->boxes.first().text));
+}
+
 void TestWindowWorkflows::importSetlistSelection_data()
 {
     QTest::addColumn<int>("present");
@@ -270,7 +373,7 @@ void TestWindowWorkflows::importSetlistSelection_data()
     QTest::newRow("12 replace, two unchecked") << 3 << QStringList {"I1", "I5"} << "Replace"
                                                << QStringList {"I2", "I3", "I4", "I6", "I7", "I8", "I9", "I10", "I11"};
     QTest::newRow("12 append onto 5") << 5 << QStringList() << "Append" << (present5 + namesOf(makeSetlists("I", 4)));
-    QTest::newRow("escape is replace") << 5 << QStringList() << "Escape" << namesOf(makeSetlists("I", 9));
+    QTest::newRow("escape imports nothing") << 5 << QStringList() << "Escape" << present5;
     QTest::newRow("replace, none checked") << 5 << namesOf(makeSetlists("I", 12)) << "Replace" << QStringList();
     QTest::newRow("append, none checked") << 5 << namesOf(makeSetlists("I", 12)) << "Append" << present5;
 }
@@ -294,12 +397,93 @@ void TestWindowWorkflows::importSetlistSelection()
             QTest::keyClick(&dialog, Qt::Key_Escape);
             return dialog.result();
         }
-        return answerWith(answer == QLatin1String("Append") ? QDialog::Accepted : QDialog::Rejected, unchecked)(dialog);
+        answerWith(QDialog::Accepted, unchecked)(dialog);
+        dialog.findChild<QPushButton*>(answer == QLatin1String("Append") ? "push_ok" : "push_reject")->click();
+        return dialog.result();
     };
     importFile(path);
 
     QCOMPARE(offered, namesOf(makeSetlists("I", 12)));
     QCOMPARE(namesOf(bench->computerData().setlists), expected);
+}
+
+void TestWindowWorkflows::pageButtonsOpenTheirPageFromOutside_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("setlists") << "push_setlists"
+                              << "SETLISTS";
+    QTest::newRow("pads") << "push_pads"
+                          << "PADS";
+    QTest::newRow("configuration") << "push_configuration"
+                                   << "CONFIGURATION";
+    QTest::newRow("update") << "push_update"
+                            << "UPDATE";
+}
+
+// A screen reader's default action on a page button opens the page, and the
+// current page's button reads as checked; so do the switch buttons.
+void TestWindowWorkflows::pageButtonsOpenTheirPageFromOutside()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, title);
+    bench->window->show();
+    auto* pushed = bench->window->findChild<QPushButton*>(button);
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(pushed);
+    QVERIFY(reader && reader->actionInterface());
+    const QStringList actions = reader->actionInterface()->actionNames();
+    QVERIFY(!actions.isEmpty());
+
+    reader->actionInterface()->doAction(actions.first());
+    QTRY_COMPARE(bench->widget<QLabel>("label_top")->text().toUpper(), title);
+    QVERIFY(reader->state().checked);
+    // A second press leaves the page open and its button checked.
+    reader->actionInterface()->doAction(actions.first());
+    QCOMPARE(bench->widget<QLabel>("label_top")->text().toUpper(), title);
+    QVERIFY(reader->state().checked);
+
+    QVERIFY(
+        QAccessible::queryAccessibleInterface(bench->widget<QPushButton>("push_switchToComputer"))->state().checked);
+    QVERIFY(!QAccessible::queryAccessibleInterface(bench->widget<QPushButton>("push_switchToKestal"))->state().checked);
+}
+
+// From the keyboard alone: Tab leaves the track table and reaches the setlist
+// tabs, "Edit setlist" and "New setlist"; Ctrl+Tab moves between setlists;
+// Enter presses a focused button.
+void TestWindowWorkflows::keyboardReachesSetlistControls()
+{
+    showSetlists(makeSetlists("S", 3, 3));
+    MainWindow& window = *bench->window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    bench->click("push_setlists");
+    auto* table = bench->widget<QTableView>("tableView_setlist");
+    auto* tabs = bench->widget<QTabWidget>("tabWidget_setlist");
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(0, 0));
+    QTest::keyClick(table, Qt::Key_Right);
+    QCOMPARE(table->currentIndex().column(), 1);
+
+    QTest::keyClick(table, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(tabs->currentIndex(), 1);
+
+    QSet<QString> reached;
+    for (int step = 0; step < 60; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QWidget* focused = QApplication::focusWidget())
+            reached.insert(focused->objectName());
+    }
+    // Tab leaves the track table.
+    QVERIFY2(reached.size() > 1, qPrintable(QStringList(reached.values()).join(QLatin1Char(' '))));
+    for (const char* name : {"push_updateSetlist", "push_addSetlist"}) {
+        QVERIFY2(reached.contains(QLatin1String(name)), name);
+    }
+
+    bench->widget<QPushButton>("push_addSetlist")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(bench->dialogs.contains(SetlistDialogKey));
 }
 
 void TestWindowWorkflows::importOffersUsableSectionsOnly_data()
@@ -354,7 +538,7 @@ void TestWindowWorkflows::importOffersUsableSectionsOnly()
 
     QMap<QString, OfferedBox> seen;
     bench->answers[ExportTitle] = recordBoxes(seen, answerWith(QDialog::Accepted));
-    bench->answers[SelectSetlistTitle] = answerWith(QDialog::Rejected);
+    bench->answers[SelectSetlistTitle] = answerWith(CheckListDialog::SecondChoice); // Replace
     importFile(path);
 
     if (offered.isEmpty()) {
@@ -458,7 +642,7 @@ void TestWindowWorkflows::backupFormatFileImportsUnchanged()
     writeDataFile(path, nine, demo.pads(), &demo.config);
 
     bench->answers[ExportTitle] = answerWith(QDialog::Accepted);
-    bench->answers[SelectSetlistTitle] = answerWith(QDialog::Rejected);
+    bench->answers[SelectSetlistTitle] = answerWith(CheckListDialog::SecondChoice); // Replace
     importFile(path);
 
     QCOMPARE(asJson(bench->computerData().setlists), asJson(nine));
@@ -597,6 +781,7 @@ void TestWindowWorkflows::serialNumberSpinBox_data()
     QTest::addColumn<int>("serial");
     QTest::addColumn<int>("next");
     QTest::newRow("41") << 41 << 42;
+    // No next number: nothing is written, and the user is told.
     QTest::newRow("largest the box holds") << std::numeric_limits<int>::max() << std::numeric_limits<int>::max();
 }
 
@@ -615,6 +800,12 @@ void TestWindowWorkflows::serialNumberSpinBox()
     bench->click("push_sn");
 
     QCOMPARE(spinBox->value(), next);
+    if (next == serial) {
+        QCOMPARE(bench->boxTitles(), QStringList {"Serial number"});
+        QTest::qWait(200);
+        QVERIFY(bench->device.serialNumber != quint32(serial));
+        return;
+    }
     QTRY_COMPARE(bench->device.serialNumber, quint32(serial));
     QTRY_COMPARE(bench->device.dateCode, dateCode);
 }

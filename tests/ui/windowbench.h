@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checklistdialog.h"
 #include "dialogrunner.h"
 #include "filedialogrunner.h"
 #include "filemanager.h"

@@ -20,12 +20,11 @@ int trackCount(const QList<setlist>& setlists)
 
 bool writeBackup(const QString& path, const KestalData& data)
 {
-    Console::forgetDefaultLines();
-    if (!UnitBackup::writeDataFile(path, data)) {
-        // The file manager's warning names the file and the reason.
-        Console::printError(QStringLiteral("%1. Choose another folder or free some space, then run the backup "
-                                           "again.")
-                                .arg(Console::lastDefaultLine()));
+    QString reason;
+    if (!UnitBackup::writeDataFile(path, data, &reason)) {
+        Console::printError(QStringLiteral("Cannot write %1: %2. Choose another folder or free some space, then run "
+                                           "the backup again.")
+                                .arg(path, reason));
         return false;
     }
     return true;

@@ -15,8 +15,10 @@ public:
     const QStringList& operands() const { return operandList; }
     QString operand(int index) const { return operandList.value(index); }
     bool hasFlag(const QString& flag) const { return flagSet.contains(flag); }
-    // The value given after an option ("--format json"); empty when not given.
+    // The value given with an option ("--format json" or "--format=json");
+    // empty when it was not given.
     QString value(const QString& option) const { return valueMap.value(option); }
+    bool hasValue(const QString& option) const { return valueMap.contains(option); }
 
     // True, with a message, when one of the paths exists and --force was not given.
     bool refuseToReplace(const QStringList& paths) const;

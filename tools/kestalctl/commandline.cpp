@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -126,15 +127,21 @@ int CommandLine::runEntry(const CommandEntry& entry, const QStringList& rest) co
     const CommandArguments usageOnly({}, {}, entry.usage());
     for (auto next = rest.cbegin(); next != rest.cend(); ++next) {
         const QString& argument = *next;
-        const QString option = argument.mid(2);
+        // "--name=value" gives an option its value in the same argument.
+        const QString option = argument.mid(2).section(QLatin1Char('='), 0, 0);
+        const bool joined = argument.contains(QLatin1Char('='));
         if (!optionsEnded && argument == EndOfOptions) {
             optionsEnded = true;
         } else if (!optionsEnded && argument.startsWith(EndOfOptions) && entry.takesValue(option)) {
-            if (++next == rest.cend())
-                return usageOnly.usageError(QStringLiteral("Option \"%1\" needs a value.").arg(argument));
-            values.insert(option, *next);
+            if (joined) {
+                values.insert(option, argument.section(QLatin1Char('='), 1));
+                continue;
+            }
+            if (std::next(next) == rest.cend() || isOption(*std::next(next)))
+                return usageOnly.usageError(QStringLiteral("Option \"--%1\" needs a value.").arg(option));
+            values.insert(option, *++next);
         } else if (!optionsEnded && isOption(argument)) {
-            if (!argument.startsWith(EndOfOptions) || !entry.flags.contains(option))
+            if (!argument.startsWith(EndOfOptions) || joined || !entry.flags.contains(option))
                 return usageOnly.usageError(QStringLiteral("Unknown option \"%1\".").arg(argument));
             flags.insert(option);
         } else {
@@ -157,7 +164,8 @@ QString CommandLine::helpText() const
         QStringLiteral("Usage: kestalctl [--verbose] COMMAND [ARGUMENTS]"),
         QString(),
         QStringLiteral("The command-line companion of the Folvar Configurator: back up and restore"),
-        QStringLiteral("a unit, check and build firmware containers, number units on the bench."),
+        QStringLiteral("a unit, check and build firmware containers, number units on the bench, and keep"),
+        QStringLiteral("the song library whose setlists go into the unit's slots."),
         QString(),
         QStringLiteral("Commands:"),
     };

@@ -6,6 +6,7 @@
 #include "doctorcommand.h"
 #include "flashcommand.h"
 #include "identitycommand.h"
+#include "librarycommand.h"
 #include "portscommand.h"
 #include "restorecommand.h"
 
@@ -14,6 +15,8 @@ QList<CommandEntry> commandTable()
     const QString force = QStringLiteral("force");
     // Restore and flash first save the unit's copy in the backups folder.
     const QString noBackup = QStringLiteral("no-backup");
+    // Every library command may work on another database than the program's own.
+    const QString library = QStringLiteral("library=PATH");
     return {
         {{QStringLiteral("ports")},
          QString(),
@@ -88,5 +91,41 @@ QList<CommandEntry> commandTable()
          {force},
          QStringLiteral("check a container and write DIR/manifest.json and DIR/binary.bin"),
          &ContainerCommand::split},
+        {{QStringLiteral("library"), QStringLiteral("import")},
+         QStringLiteral("FILE"),
+         1,
+         1,
+         {QStringLiteral("dry-run"), QStringLiteral("keep-duplicates"), library},
+         QStringLiteral("import songs from a CSV or TSV file; rows that cannot be read are listed"),
+         &LibraryCommand::importSongs},
+        {{QStringLiteral("library"), QStringLiteral("list")},
+         QString(),
+         0,
+         0,
+         {QStringLiteral("search=TEXT"), QStringLiteral("format=csv|json"), library},
+         QStringLiteral("list the library's songs (csv or json), those matching a search text when given"),
+         &LibraryCommand::list},
+        {{QStringLiteral("library"), QStringLiteral("export")},
+         QStringLiteral("FILE"),
+         1,
+         1,
+         {QStringLiteral("setlist=NAME"), force, library},
+         QStringLiteral("write the library's songs, or one setlist's, to a CSV file"),
+         &LibraryCommand::exportSongs},
+        {{QStringLiteral("library"), QStringLiteral("setlists")},
+         QString(),
+         0,
+         0,
+         {library},
+         QStringLiteral("list the library's setlists with their type, songs and length"),
+         &LibraryCommand::setlists},
+        {{QStringLiteral("library"), QStringLiteral("send")},
+         QStringLiteral("SETLIST"),
+         1,
+         1,
+         {QStringLiteral("slot=N"), QStringLiteral("to=FILE.kcf"), QStringLiteral("cut"), noBackup, library},
+         QStringLiteral("write a library setlist into slot N (1-10) of a data file (--to) or of the unit; "
+                        "one over the unit's limits is sent only with --cut"),
+         &LibraryCommand::send},
     };
 }

@@ -69,7 +69,9 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
     const bool defaultCategory = !context.category || std::strcmp(context.category, "default") == 0;
     if (defaultCategory)
         rememberedDefaultLine = message;
-    const bool chatter = type == QtDebugMsg || type == QtInfoMsg;
+    // A command explains its own failures; the libraries' warnings are for
+    // whoever asks for them.
+    const bool chatter = type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg;
     if (chatter && !verboseOutput)
         return;
     const QString category = context.category ? QString::fromUtf8(context.category) : QStringLiteral("default");

@@ -4,8 +4,8 @@
 
 // Everything kestalctl writes to the terminal. Standard output carries only a
 // command's result (summaries, port lists); messages and progress go to
-// standard error. The libraries' log lines are kept out of the way: debug and
-// info lines are dropped unless verbose, and the last line of the "default"
+// standard error. The libraries' log lines are kept out of the way: debug, info
+// and warning lines are dropped unless verbose, and the last line of the "default"
 // category is remembered, because the file operations explain their failures
 // there.
 class Console {

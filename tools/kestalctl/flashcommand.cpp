@@ -40,6 +40,12 @@ constexpr int ProgrammerStillBusy = -1;
 
 const QString FlashFailedAdvice = QStringLiteral(
     "Check for the recommended configuration on our website. Resume your Kestal operation by plugging out/in the USB");
+const QString MasterUnitText =
+    QStringLiteral("The Kestal on %1 is connected as a master unit; its firmware cannot be updated that way. Connect "
+                   "it over USB-B and try again.");
+const QString FullImageNeededText =
+    QStringLiteral("If the Kestal stays in DFU mode, this package holds no bootloader and cannot update it from "
+                   "there: flash a full image that includes the bootloader.");
 const QString DfuUnavailableText =
     QStringLiteral("The USB update system could not be started, so firmware updates are disabled. %1");
 
@@ -87,6 +93,11 @@ bool findUnit(Kestal& kestal, const QString& unavailableReason)
     }
     if (!onMidi(kestal))
         return true;
+    // A master unit is updated only through the port that shows it as a spare.
+    if (kestal.state == Kestal::MASTER) {
+        Console::printError(MasterUnitText.arg(kestal.portName));
+        return false;
+    }
     kestal.retrieveConfiguration();
     if (!waitUntil([&] { return kestal.deviceFirmwareVersion != -1 || !onMidi(kestal); }, VersionReadMs)
         || !onMidi(kestal)) {
@@ -124,12 +135,17 @@ bool backUpUnit(Kestal& kestal, UpdateRestore& restore)
 }
 
 // The window's failure text with the reason in front, which the window leaves
-// to the log.
-QString failureLine(const QString& reason)
+// to the log. The window can retry an application-only package in the same
+// session; a later run of kestalctl finds the unit in DFU mode with no
+// version to go by, so that is said at once.
+void printFailure(const Kestal& kestal, const QString& reason)
 {
     if (reason.isEmpty())
-        return QStringLiteral("Firmware update failed! %1").arg(FlashFailedAdvice);
-    return QStringLiteral("Firmware update failed: %1. %2").arg(reason, FlashFailedAdvice);
+        Console::printError(QStringLiteral("Firmware update failed! %1").arg(FlashFailedAdvice));
+    else
+        Console::printError(QStringLiteral("Firmware update failed: %1. %2").arg(reason, FlashFailedAdvice));
+    if (kestal.failedFlashNeedsFullImage())
+        Console::printError(FullImageNeededText);
 }
 
 void showState(const Kestal& kestal)
@@ -176,7 +192,7 @@ int runUpdate(Kestal& kestal, const FirmwarePackage& package)
         } else if (kestal.dfuDetector()->isFlashWorkerBusy()) {
             loop.exit(ProgrammerStillBusy);
         } else {
-            Console::printError(failureLine(kestal.dfuDetector()->lastFlashError()));
+            printFailure(kestal, kestal.dfuDetector()->lastFlashError());
             loop.exit(ExitFailure);
         }
     });
@@ -200,7 +216,7 @@ int awaitGivenUpFlash(const Kestal& kestal, const bool& flashSucceeded, const QS
         return ExitSuccess;
     }
     if (!detector->isFlashWorkerBusy()) {
-        Console::printError(failureLine(detector->lastWorkerError()));
+        printFailure(kestal, detector->lastWorkerError());
         return ExitFailure;
     }
     Console::printError(QStringLiteral("The programmer is still busy after %1 seconds; kestalctl stops without "
@@ -212,9 +228,11 @@ int awaitGivenUpFlash(const Kestal& kestal, const bool& flashSucceeded, const QS
 }
 
 // Ending the session would wait for the busy library call without a limit;
-// ending the process is the only way to keep the bound.
-[[noreturn]] void leaveWithoutWaitingForTheProgrammer()
+// ending the process is the only way to keep the bound. The staged images
+// would outlive it, so they go first.
+[[noreturn]] void leaveWithoutWaitingForTheProgrammer(Kestal& kestal)
 {
+    kestal.dfuDetector()->removeStagedFiles();
     std::fflush(nullptr);
     std::_Exit(ExitFailure);
 }
@@ -339,7 +357,7 @@ int FlashCommand::run(const CommandArguments& arguments)
     if (outcome == ProgrammerStillBusy)
         outcome = awaitGivenUpFlash(kestal, flashSucceeded, path, watchdogMs);
     if (outcome == ProgrammerStillBusy)
-        leaveWithoutWaitingForTheProgrammer();
+        leaveWithoutWaitingForTheProgrammer(kestal);
     if (outcome == ExitSuccess)
         outcome = waitForUnitBack(kestal, package);
     // Without a backup (none asked for, or the unit was found in DFU mode) there is nothing to compare.

@@ -26,6 +26,13 @@ QString writingText(const QString& label, int echoed, int total)
     return QStringLiteral("Writing %1... %2%").arg(label).arg(writeProgressPercent(echoed, total));
 }
 
+QString missingConfiguration(const QString& path, const QString& refusal)
+{
+    if (refusal.isEmpty())
+        return QStringLiteral("%1 holds no complete configuration.").arg(path);
+    return QStringLiteral("%1 holds a configuration the unit cannot take: %2.").arg(path, refusal);
+}
+
 } // namespace
 
 bool RestoreCommand::readSections(const QString& path, Sections& sections)
@@ -55,7 +62,7 @@ bool RestoreCommand::chooseSections(const CommandArguments& arguments, Sections&
         {PadsFlag, sections.hasPads,
          QStringLiteral("%1 holds no complete set of %2 pads (found %3).")
              .arg(path, QString::number(PadCount), QString::number(sections.pads.size()))},
-        {ConfigFlag, sections.hasConfig, QStringLiteral("%1 holds no complete configuration.").arg(path)},
+        {ConfigFlag, sections.hasConfig, missingConfiguration(path, sections.configRefusal)},
     };
     for (const Choice& choice : choices) {
         if (anyNamed && !arguments.hasFlag(choice.flag)) {

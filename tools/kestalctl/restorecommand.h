@@ -19,6 +19,11 @@ class DeviceLink;
 class RestoreCommand {
 public:
     static int run(const CommandArguments& arguments);
+    // Writes the setlists to the unit and compares the read-back; false when
+    // the unit stopped answering.
+    static bool restoreSetlists(DeviceLink& link, const QList<setlist>& setlists, QList<DataDifference>& found);
+    // Lists the differences; true when there was any.
+    static bool reportDifferences(const QString& path, const QList<DataDifference>& found);
 
 private:
     using Sections = DataFileSections;
@@ -28,9 +33,6 @@ private:
     static QList<setlist> setlistsToSend(const QList<setlist>& setlists);
     static bool waitForWriteAndReadBack(DeviceLink& link, const QString& label,
                                         const std::function<void()>& readBackProgress);
-    static bool restoreSetlists(DeviceLink& link, const QList<setlist>& setlists, QList<DataDifference>& found);
     static bool restorePads(DeviceLink& link, const QList<pad>& pads, QList<DataDifference>& found);
     static bool restoreConfiguration(DeviceLink& link, const ConfigParams& config, QList<DataDifference>& found);
-    // Lists the differences; true when there was any.
-    static bool reportDifferences(const QString& path, const QList<DataDifference>& found);
 };

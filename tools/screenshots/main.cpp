@@ -2,23 +2,31 @@
 // PNG files, for the README: folvar-screenshots [OUTPUT_FOLDER]
 // Run it on the offscreen platform (QT_QPA_PLATFORM=offscreen).
 #include "checklistdialog.h"
+#include "csvreader.h"
 #include "dialogrunner.h"
 #include "eventloopwait.h"
 #include "filemanager.h"
 #include "fontloader.h"
 #include "kestal.h"
 #include "kestaldata.h"
+#include "librarypage.h"
 #include "mainwindow.h"
 #include "midimanager.h"
 #include "midinotedialog.h"
 #include "setlistdialog.h"
 #include "simulatedkestal.h"
 #include "simulatedportbackend.h"
+#include "songimport.h"
+#include "songlibrary.h"
 #include "stylesheet.h"
+#include "unitbackup.h"
+#include "updaterestore.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QItemSelectionModel>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,6 +39,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTreeWidget>
 
 namespace {
 
@@ -75,6 +84,22 @@ private:
     bool m_ok = true;
 };
 
+// The demo repertoire in the window's library, and a setlist made of its first songs.
+bool seedLibrary(SongLibrary& library)
+{
+    QFile file(QStringLiteral(FOLVAR_DEMO_SONGS));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QList<LibrarySong> songs = SongImport(CsvReader::read(file.readAll())).result().songs;
+    if (songs.isEmpty() || !library.addSongs(songs))
+        return false;
+    LibrarySetlist list;
+    list.name = QStringLiteral("Friday Club");
+    for (qsizetype index = 0; index < songs.size() && index < 8; ++index)
+        list.songIds.append(songs.at(index).id);
+    return library.addSetlist(list);
+}
+
 void click(MainWindow& window, const char* buttonName)
 {
     if (auto* button = window.findChild<QPushButton*>(QLatin1String(buttonName)))
@@ -116,8 +141,6 @@ int transferPercent(MainWindow& window)
 // A transfer of the computer's copy caught half-way, then its verified end.
 bool shootTransfer(Shooter& shooter, MainWindow& window, SimulatedKestal& unit)
 {
-    QTemporaryDir backups;
-    window.setBackupFolder(backups.path());
     DialogRunner::setRunner([](QDialog&) { return int(QDialog::Accepted); });
     // Slow enough to be caught half-way.
     unit.setAnswerDelay(2);
@@ -132,6 +155,88 @@ bool shootTransfer(Shooter& shooter, MainWindow& window, SimulatedKestal& unit)
         return false;
     shooter.save(window, QStringLiteral("transfer-verified"));
     return true;
+}
+
+void chooseCopy(MainWindow& window, const char* comboName, const QString& idStart)
+{
+    auto* combo = window.findChild<QComboBox*>(QLatin1String(comboName));
+    for (int index = 0; index < combo->count(); ++index) {
+        if (combo->itemData(index).toString().startsWith(idStart)) {
+            combo->setCurrentIndex(index);
+            emit combo->activated(index);
+            return;
+        }
+    }
+}
+
+// The unit after a transfer of an edited copy, against the backup that
+// transfer made: a few differences in every section, one of them ticked.
+bool shootCompare(Shooter& shooter, MainWindow& window)
+{
+    Kestal* computer = window.computerSession();
+    QList<setlist> setlists = computer->kestalData->setlists;
+    setlists[0].name = QStringLiteral("Summer Tour");
+    setlists[1].tracks[2].name = QStringLiteral("Midnight Drive");
+    setlists[1].tracks.removeAt(5);
+    computer->transferSetlist(setlists);
+    QList<pad> pads = computer->kestalData->pads;
+    pads[5].color = RED;
+    computer->transferPads(pads);
+    ConfigParams config = computer->kestalData->config;
+    config.brightness = 35;
+    computer->transferConfiguration(config);
+
+    DialogRunner::setRunner([](QDialog&) { return int(QDialog::Accepted); });
+    click(window, "push_transfer");
+    const bool ended = processEventsUntil([&] { return !window.transferRunning(); }, WaitLimitMs);
+    DialogRunner::setRunner({});
+    if (!ended)
+        return false;
+    click(window, "push_compare");
+    chooseCopy(window, "combo_compareLeft", QStringLiteral("kestal"));
+    chooseCopy(window, "combo_compareRight", QStringLiteral("file:"));
+    auto* tree = window.findChild<QTreeWidget*>(QStringLiteral("tree_compare"));
+    if (tree->topLevelItemCount() == 3 && tree->topLevelItem(2)->childCount() > 0)
+        tree->topLevelItem(2)->child(0)->setCheckState(0, Qt::Checked);
+    shooter.save(window, QStringLiteral("compare"));
+    return true;
+}
+
+// An update across 6.0.0 as the window sees it: the backup, a flash reported
+// as done, the unit back erased; then the question and the verified restore.
+// Only the flash itself is left out (no programmer library here).
+bool shootRestore(Shooter& shooter, MainWindow& window, SimulatedKestal& unit, SimulatedPortBackend& ports)
+{
+    Kestal* session = window.deviceSession();
+    auto* restore = window.findChild<UpdateRestore*>();
+    QTemporaryDir backups;
+    UnitBackup backup(backups.path());
+    if (!restore || !backup.write(*session->kestalData, UnitBackup::Occasion::BeforeUpdate))
+        return false;
+    restore->arm(*session->kestalData, backup.path());
+    bool asked = false;
+    DialogRunner::setRunner([&](QDialog& dialog) {
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        if (!box || box->windowTitle() != QStringLiteral("Restore the Kestal"))
+            return int(QMessageBox::Ok);
+        asked = true;
+        box->show();
+        shooter.save(*box, QStringLiteral("update-restore-question"));
+        return int(QMessageBox::Yes);
+    });
+    ports.unplug();
+    settle();
+    unit.resetToFactory();
+    emit session->dfuFlashingChange(true);
+    ports.setPortNames({QStringLiteral("Kestal Spare In")}, {QStringLiteral("Kestal Spare Out")});
+    const bool restored =
+        processEventsUntil([&] { return asked && restore->phase() == UpdateRestore::Phase::Idle; }, 3 * WaitLimitMs);
+    // The box that tells of the restore opens from the event loop: answered here too.
+    settle();
+    if (restored)
+        shooter.save(window, QStringLiteral("update-restored"));
+    DialogRunner::setRunner({});
+    return restored;
 }
 
 void shootDialogs(Shooter& shooter, const KestalData& data, QWidget* parent)
@@ -190,6 +295,9 @@ bool shootContextMenu(Shooter& shooter, MainWindow& window, QTableView* tracks)
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    // The window opens its song library in the data folder: a temporary one here.
+    QTemporaryDir dataFolder;
+    qputenv("XDG_DATA_HOME", dataFolder.path().toLocal8Bit());
     registerApplicationFont();
     const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots"));
     QDir().mkpath(folder.absolutePath());
@@ -207,6 +315,9 @@ int main(int argc, char** argv)
 
     showPage(window, HomePage);
     shooter.save(window, QStringLiteral("home"));
+    click(window, "push_homeDetails");
+    shooter.save(window, QStringLiteral("home-details"));
+    click(window, "push_homeDetails");
     click(window, "push_update_2");
     shooter.save(window, QStringLiteral("update-disconnected"));
 
@@ -222,6 +333,8 @@ int main(int argc, char** argv)
         return 1;
     }
     session->setPingInterval(3600 * 1000);
+    showPage(window, HomePage);
+    shooter.save(window, QStringLiteral("home-unit"));
 
     QTemporaryDir firmwareFolder;
     const QString container = makeContainer(firmwareFolder, 600);
@@ -274,15 +387,35 @@ int main(int argc, char** argv)
     click(window, "push_configuration");
     shooter.save(window, QStringLiteral("configuration-computer"));
 
+    QTemporaryDir backups;
+    window.setBackupFolder(backups.path());
     click(window, "push_setlists");
     if (!shootTransfer(shooter, window, unit)) {
         QTextStream(stderr) << "the transfer to the simulated unit did not run as expected" << Qt::endl;
         return 1;
     }
 
+    showPage(window, UpdatePage);
+    if (!shootRestore(shooter, window, unit, *ports)) {
+        QTextStream(stderr) << "the restore after the update did not run as expected" << Qt::endl;
+        return 1;
+    }
+
     showPage(window, DebugPage);
     shooter.save(window, QStringLiteral("service"));
 
+    if (!seedLibrary(*window.songLibrary())) {
+        QTextStream(stderr) << "the demo repertoire could not be put in the library" << Qt::endl;
+        return 1;
+    }
+    click(window, "push_library");
+    window.findChild<LibraryPage*>()->selectSetlist(window.songLibrary()->setlists().constFirst().id);
+    shooter.save(window, QStringLiteral("library"));
+
     shootDialogs(shooter, *session->kestalData, &window);
+    if (!shootCompare(shooter, window)) {
+        QTextStream(stderr) << "the second transfer to the simulated unit did not end" << Qt::endl;
+        return 1;
+    }
     return shooter.allSaved() ? 0 : 1;
 }

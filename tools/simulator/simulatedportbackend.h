@@ -27,6 +27,8 @@ public:
     void setEnumerationError(const QString& error) { enumerationError = error; }
     // Opening a port at one of these indices fails.
     void setFailingPorts(Direction direction, const QSet<int>& indices);
+    // Ports other programs could use too, as a system's MIDI ports: the manager then locks the unit.
+    void setShared(bool isShared) { shared = isShared; }
     bool isOpen(Direction direction) const;
     int openCount(Direction direction) const;
     // Every frame sent to the device, in order.
@@ -39,6 +41,8 @@ public:
     void closePort(Direction direction) override;
     bool send(const QByteArray& bytes, QString& error) override;
     void setMessageHandler(MessageHandler handler) override;
+    bool sharedBetweenPrograms() const override { return shared; }
+    QString apiName() const override { return QStringLiteral("simulated"); }
 
 private:
     struct Port {
@@ -56,6 +60,7 @@ private:
     Port output;
     QList<QByteArray> sent;
     QString enumerationError;
+    bool shared = false;
     QStringList inputNamesBeforeDfu;
     QStringList outputNamesBeforeDfu;
 };

@@ -10,3 +10,4 @@ Q_DECLARE_LOGGING_CATEGORY(catCubeProg) // "cubeprogrammer": flash controller
 Q_DECLARE_LOGGING_CATEGORY(catDFU)      // "dfuDetecter": DFU detection
 Q_DECLARE_LOGGING_CATEGORY(catDriver)   // "driverInstaller": driver installation
 Q_DECLARE_LOGGING_CATEGORY(catWindow)   // "default": the window, its pages and dialogs
+Q_DECLARE_LOGGING_CATEGORY(catLibrary)  // "library": the song library and its database

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QMap>
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class Kestal;
+class LibraryPage;
+class QWidget;
+class SongLibrary;
+struct setlist;
+
+// What the Library page asks of the window: setlists to and from the computer
+// copy (and from the Kestal's copy or a data file), the import preview and the
+// export file. Every dialog goes through the window's runners.
+class LibraryWorkflows : public QObject {
+    Q_OBJECT
+
+public:
+    // Runs a styled message box: title, text, icon, buttons, button texts.
+    using Ask = std::function<int(const QString&, const QString&, QMessageBox::Icon, int, const QMap<int, QString>&)>;
+
+    LibraryWorkflows(SongLibrary* library, LibraryPage* page, Kestal* computerCopy, Kestal* unit, Ask ask,
+                     QWidget* dialogParent);
+
+    // The folder the file dialogs open in, shared with the window's.
+    void setDirectory(QString* directory) { m_directory = directory; }
+
+    void sendToComputerCopy(qint64 librarySetlistId, int replacedIndex);
+    void addToLibrary();
+    void importSongs();
+    void exportSongs(qint64 librarySetlistId);
+
+private:
+    void showComputerCopySetlists();
+    // Adds the unit setlists to the library; the number added.
+    int addUnitSetlists(const QList<setlist>& setlists);
+    QList<setlist> setlistsOfDataFile();
+    QString askPath(bool save, const QString& caption, const QString& filter);
+
+    SongLibrary* m_library;
+    LibraryPage* m_page;
+    Kestal* m_computerCopy;
+    Kestal* m_unit;
+    Ask m_ask;
+    QWidget* m_dialogParent;
+    QString* m_directory = nullptr;
+};
