@@ -1,5 +1,7 @@
 #pragma once
 
+#include "songlength.h"
+
 #include <QString>
 
 // How the library reads and shows a song's fields, shared by the import, the
@@ -8,11 +10,6 @@
 // The longest BPM a song may carry: the unit keeps three digits.
 inline constexpr int MaxSongBpm = 999;
 
-// Seconds from "m:ss", "h:mm:ss" or plain seconds; an empty text is 0
-// (unknown). -1 when the text is none of these.
-int parseSongLength(const QString& text);
-// "m:ss", or "h:mm:ss" from an hour on; empty for 0 (unknown).
-QString formatSongLength(int seconds);
 // A whole BPM from 1 to MaxSongBpm (decimals are rounded); empty text is 0
 // (unknown). -1 when the text is not such a number.
 int parseSongBpm(const QString& text);

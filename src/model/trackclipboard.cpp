@@ -1,6 +1,7 @@
 #include "trackclipboard.h"
 
-#include "delimitedtext.h"
+#include "csvreader.h"
+#include "songlength.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -122,9 +123,10 @@ TrackRows TrackClipboard::read(const QMimeData& data, int setlistType)
 TrackRows TrackClipboard::fromText(const QString& text, int setlistType)
 {
     TrackRows result;
-    const QList<DelimitedRow> rows = DelimitedText::read(text);
+    const CsvTable table = CsvReader::readText(text);
+    const QList<CsvRecord>& rows = table.records;
     for (int position = 0; position < rows.size(); ++position) {
-        const DelimitedRow& row = rows.at(position);
+        const CsvRecord& row = rows.at(position);
         if (position == 0 && headerNames().contains(row.fields.first().trimmed().toLower()))
             continue;
         QString problem;
@@ -134,6 +136,8 @@ TrackRows TrackClipboard::fromText(const QString& text, int setlistType)
         else
             result.problems.append(QStringLiteral("Line %1: %2").arg(row.line).arg(problem));
     }
+    if (!table.problem.isEmpty())
+        result.problems.append(QStringLiteral("Line %1: %2").arg(table.problemLine).arg(table.problem));
     return result;
 }
 
@@ -214,23 +218,8 @@ QString TrackClipboard::lengthText(const QString& seconds)
 
 int TrackClipboard::parseLength(const QString& text)
 {
-    if (text.isEmpty())
-        return 0;
-    const QStringList parts = text.split(QLatin1Char(':'));
-    if (parts.size() > 3)
-        return -1;
-    int total = 0;
-    for (int i = 0; i < parts.size(); ++i) {
-        bool ok = false;
-        const int value = parts.at(i).toInt(&ok, 10);
-        // Every part after the first is a two-digit count below sixty.
-        if (!ok || value < 0 || (i > 0 && (parts.at(i).size() != 2 || value >= SecondsPerMinute)))
-            return -1;
-        total = total * SecondsPerMinute + value;
-        if (total > MaxLengthSeconds)
-            return -1;
-    }
-    return total;
+    const int seconds = parseSongLength(text);
+    return seconds > MaxLengthSeconds ? -1 : seconds;
 }
 
 QString TrackClipboard::roomProblem(const setlist& target, int count)

@@ -11,8 +11,8 @@
 #include "setlistspage.h"
 #include "updatepage.h"
 
-#include "copyhistory.h"
 #include "accessibleitemtable.h"
+#include "copyhistory.h"
 #include "dialogrunner.h"
 #include "imagehelpers.h"
 #include "kestalconfigmodel.h"
@@ -27,12 +27,11 @@
 #include "padtableediting.h"
 #include "programversion.h"
 #include "setlisttabdrop.h"
+#include "songlibrary.h"
 #include "stepnames.h"
 #include "stylesheet.h"
 #include "tracktableediting.h"
 #include "undocontrols.h"
-#include "songlibrary.h"
-#include "stylesheet.h"
 #include "unitlinewatch.h"
 #include "windowrules.h"
 
@@ -146,6 +145,8 @@ MainWindow::~MainWindow()
         m_recovery->flush();
     writeSettings();
     // The history goes first: clearing it updates the buttons, which are still here now.
+    // Its clearing is no saving: the recovery file stays.
+    disconnect(m_undoStack, nullptr, this, nullptr);
     delete m_undoStack;
     m_undoStack = nullptr;
 }
@@ -618,9 +619,14 @@ void MainWindow::updateTopBar(const ScreenState& screen)
         widget->setVisible(!onUpdatePage);
     ui->label_top->setText(pageTitle(screen.page));
     ui->label_readOnly->setVisible(screen.dataPage && screen.readOnly);
-    for (QWidget* widget : std::initializer_list<QWidget*> {ui->push_export, ui->push_import, ui->label_importExport,
-                                                            ui->push_undo, ui->push_redo})
+    for (QWidget* widget : std::initializer_list<QWidget*> {ui->push_export, ui->push_import, ui->label_importExport})
         widget->setVisible(screen.dataPage && !screen.readOnly);
+    // The compare page applies differences to the computer copy: they can be undone there too.
+    const bool undoHere = !screen.readOnly && (screen.dataPage || screen.page == WindowPage::Compare);
+    ui->push_undo->setVisible(undoHere);
+    ui->push_redo->setVisible(undoHere);
+    if (m_undoControls)
+        m_undoControls->setAvailable(undoHere);
 }
 
 void MainWindow::updateTransferDirection()

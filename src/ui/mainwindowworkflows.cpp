@@ -17,8 +17,8 @@
 #include "kestalsetlistdelegate.h"
 #include "kestalsetlistmodel.h"
 #include "logcategories.h"
-#include "padtableediting.h"
 #include "nametables.h"
+#include "padtableediting.h"
 #include "setlistdialog.h"
 #include "setlistrules.h"
 #include "setlisttabdrop.h"
@@ -385,15 +385,14 @@ void MainWindow::onClick_importJson()
         if (!chosen)
             return;
     }
-    recordStep(importStep(chosen.has_value(), dialog.isChecked(1) && hasPads, dialog.isChecked(2) && hasConfig),
-               [&] {
-                   if (chosen)
-                       virtualKestal->transferSetlist(*chosen);
-                   if (dialog.isChecked(1) && hasPads)
-                       virtualKestal->transferPads(pads);
-                   if (dialog.isChecked(2) && hasConfig)
-                       virtualKestal->transferConfiguration(config);
-               });
+    recordStep(importStep(chosen.has_value(), dialog.isChecked(1) && hasPads, dialog.isChecked(2) && hasConfig), [&] {
+        if (chosen)
+            virtualKestal->transferSetlist(*chosen);
+        if (dialog.isChecked(1) && hasPads)
+            virtualKestal->transferPads(pads);
+        if (dialog.isChecked(2) && hasConfig)
+            virtualKestal->transferConfiguration(config);
+    });
     // The copy is the file's only when the file replaced all of it.
     if (!checkedStates(dialog).contains(false) && !m_setlistsAppended)
         markCopySaved();

@@ -55,11 +55,17 @@ UndoControls::UndoControls(QUndoStack* stack, QWidget* window, QAbstractButton* 
     update();
 }
 
+void UndoControls::setAvailable(bool available)
+{
+    m_available = available;
+    update();
+}
+
 void UndoControls::update()
 {
     describe(m_undoButton, QStringLiteral("Undo"), m_stack->undoText());
     describe(m_redoButton, QStringLiteral("Redo"), m_stack->redoText());
-    undoAction->setEnabled(m_stack->canUndo());
-    redoAction->setEnabled(m_stack->canRedo());
+    undoAction->setEnabled(m_available && m_stack->canUndo());
+    redoAction->setEnabled(m_available && m_stack->canRedo());
     m_window->setWindowModified(!m_stack->isClean());
 }

@@ -20,8 +20,14 @@ public:
     QAction* undoAction = nullptr;
     QAction* redoAction = nullptr;
 
+    // The keys act only where the buttons are shown, so that a page with a
+    // history of its own (the library) keeps Ctrl+Z for itself.
+    void setAvailable(bool available);
+
 private:
     void update();
+
+    bool m_available = true;
 
     QUndoStack* m_stack;
     QWidget* m_window;

@@ -1,6 +1,7 @@
 // The compare page in the window, against the simulated unit: the unit, the
 // computer copy, the backup a transfer made and data files, compared, and the
 // chosen differences brought into the computer copy only.
+#include "computercopy.h"
 #include "kestalcomparison.h"
 #include "unitbackup.h"
 #include "windowbench.h"
@@ -9,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTreeWidget>
+#include <QUndoStack>
 #include <QtTest>
 
 namespace {
@@ -183,7 +185,10 @@ void TestWindowCompare::chosenDifferencesReachTheComputerCopy()
         item->setCheckState(0, Qt::Checked);
     }
     const QList<setlist> unitSetlists = bench->session().kestalData->setlists;
+    const ComputerCopy before = ComputerCopy::of(*bench->computer().kestalData);
     QSignalSpy unitWrites(&bench->session(), &Kestal::writeProgress);
+    QUndoStack* history = bench->window->undoStack();
+    const int stepsBefore = history->count();
     bench->click("push_compareApply");
 
     QVERIFY(applied(*bench->computer().kestalData, *demo));
@@ -193,6 +198,17 @@ void TestWindowCompare::chosenDifferencesReachTheComputerCopy()
     QVERIFY(bench->window->isWindowModified());
     QCOMPARE(unitWrites.count(), 0);
     QCOMPARE(bench->session().kestalData->setlists.first().name, unitSetlists.first().name);
+
+    // One step, taken back whole by Undo and done again by Redo.
+    QCOMPARE(history->count(), stepsBefore + 1);
+    const ComputerCopy after = ComputerCopy::of(*bench->computer().kestalData);
+    history->undo();
+    QVERIFY(ComputerCopy::of(*bench->computer().kestalData) == before);
+    QVERIFY(!bench->window->isWindowModified());
+    QCOMPARE(summary(), QStringLiteral("4 differences: 1 in the configuration, 1 in the pads, 2 in the setlists."));
+    history->redo();
+    QVERIFY(ComputerCopy::of(*bench->computer().kestalData) == after);
+    QCOMPARE(unitWrites.count(), 0);
 }
 
 // The page lists the unit once read, the computer copy and the backups, and

@@ -77,6 +77,9 @@ void TestWindowHistory::initTestCase()
 void TestWindowHistory::init()
 {
     bench = std::make_unique<WindowBench>();
+    // The unit's copy is taken only from a unit read whole.
+    bench->plug();
+    QTRY_VERIFY_WITH_TIMEOUT(bench->session().copyComplete(), 30000);
     bench->session().kestalData->setlists = {makeSetlist(1, 4, QStringLiteral("Unit"), QStringLiteral("U%1"))};
     bench->session().kestalData->config = makeConfig();
     bench->computer().transferSetlist(
@@ -113,6 +116,10 @@ void TestWindowHistory::eachChangeIsOneStep_data()
     QTest::newRow("setlist deleted") << Action([](WindowBench& b, const QString&) {
         b.answers.insert(SetlistDialogKey, [](QDialog&) { return SetlistDialogDelete; });
         b.click("push_updateSetlist");
+        // A setlist with tracks is deleted only once the user agreed.
+        QCOMPARE(b.boxes.size(), 1);
+        QVERIFY(b.boxes.first().text.contains(QStringLiteral("Delete the setlist")));
+        b.boxes.clear();
     }) << QStringLiteral("Delete setlist \"A\"");
     QTest::newRow("configuration widget") << Action([](WindowBench& b, const QString&) {
         b.click("push_configuration");
@@ -129,6 +136,7 @@ void TestWindowHistory::eachChangeIsOneStep_data()
                                     files.formatConfigToJSON(makeConfig(1, 0, 30, 2, false))));
         b.answers.insert(QStringLiteral("Select information to export"),
                          [](QDialog&) { return int(QDialog::Accepted); });
+        b.answers.insert(QStringLiteral("Select setlist"), answerWith(CheckListDialog::SecondChoice)); // Replace
         b.fileAnswers = {path};
         b.click("push_import");
     }) << QStringLiteral("Import setlists and configuration");
