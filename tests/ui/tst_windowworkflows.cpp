@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QRadioButton>
 #include <QSet>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -93,6 +94,8 @@ private slots:
     void pageButtonsOpenTheirPageFromOutside_data();
     void pageButtonsOpenTheirPageFromOutside();
     void keyboardReachesSetlistControls();
+    void keyboardReachesEveryControl_data();
+    void keyboardReachesEveryControl();
     void importOffersUsableSectionsOnly_data();
     void importOffersUsableSectionsOnly();
     void configurationRoundTrip_data();
@@ -484,6 +487,81 @@ void TestWindowWorkflows::keyboardReachesSetlistControls()
     bench->widget<QPushButton>("push_addSetlist")->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY(bench->dialogs.contains(SetlistDialogKey));
+}
+
+void TestWindowWorkflows::keyboardReachesEveryControl_data()
+{
+    QTest::addColumn<QString>("pageButton");
+    QTest::addColumn<QString>("page");
+
+    QTest::newRow("home") << "push_folvarLogo"
+                          << "tab_homepage";
+    QTest::newRow("update") << "push_update"
+                            << "tab_update";
+    QTest::newRow("setlists") << "push_setlists"
+                              << "tab_setlists";
+    QTest::newRow("pads") << "push_pads"
+                          << "tab_pads";
+    QTest::newRow("configuration") << "push_configuration"
+                                   << "tab_config";
+    QTest::newRow("library") << "push_library"
+                             << "LibraryPage";
+    QTest::newRow("compare") << "push_compare"
+                             << "tab_compare";
+}
+
+// From the page's button, Tab alone reaches every control the page shows and
+// enables, and the chrome's controls around it.
+void TestWindowWorkflows::keyboardReachesEveryControl()
+{
+    QFETCH(QString, pageButton);
+    QFETCH(QString, page);
+    showSetlists(makeSetlists("S", 2, 3));
+    MainWindow& window = *bench->window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    bench->click(pageButton.toLatin1().constData());
+    // Pages added at run time are found by their class.
+    QWidget* shown = window.findChild<QWidget*>(page);
+    for (QWidget* candidate : window.findChildren<QWidget*>()) {
+        if (!shown && QLatin1String(candidate->metaObject()->className()) == page)
+            shown = candidate;
+    }
+    QVERIFY(shown && shown->isVisible());
+
+    const auto tabStop = [&window](QWidget* control) {
+        // Exclusive radio buttons are one Tab stop together (arrows move within): checked apart.
+        const auto* radio = qobject_cast<QRadioButton*>(control);
+        return (control->focusPolicy() & Qt::TabFocus) && control->isVisibleTo(&window) && control->isEnabled()
+            && !control->focusProxy() && !(radio && radio->autoExclusive());
+    };
+    QSet<QWidget*> expected;
+    for (QWidget* control : shown->findChildren<QWidget*>()) {
+        if (tabStop(control))
+            expected.insert(control);
+    }
+    for (const char* name : {"push_update", "push_setlists", "push_switchToComputer", "push_export"}) {
+        if (tabStop(bench->widget<QWidget>(name)))
+            expected.insert(bench->widget<QWidget>(name));
+    }
+
+    bench->widget<QWidget>(pageButton.toLatin1().constData())->setFocus();
+    QSet<QWidget*> reached;
+    for (int step = 0; step < 3 * window.findChildren<QWidget*>().size() && !reached.contains(expected); ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached.insert(QApplication::focusWidget());
+    }
+    QStringList missed;
+    for (QWidget* control : expected - reached)
+        missed << control->objectName() + QLatin1Char('/') + QLatin1String(control->metaObject()->className());
+    QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QLatin1Char(' '))));
+    QMap<QWidget*, bool> radioGroupReached;
+    for (QRadioButton* radio : shown->findChildren<QRadioButton*>()) {
+        if (radio->isVisibleTo(&window) && radio->isEnabled())
+            radioGroupReached[radio->parentWidget()] |= reached.contains(radio);
+    }
+    QVERIFY(!radioGroupReached.values().contains(false));
 }
 
 void TestWindowWorkflows::importOffersUsableSectionsOnly_data()
