@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QSet>
 
-#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -157,9 +156,6 @@ int CommandLine::runEntry(const CommandEntry& entry, const QStringList& rest) co
 
 QString CommandLine::helpText() const
 {
-    int width = 0;
-    for (const CommandEntry& entry : entries)
-        width = std::max(width, static_cast<int>(entry.usage().size()));
     QStringList lines = {
         QStringLiteral("Usage: kestalctl [--verbose] COMMAND [ARGUMENTS]"),
         QString(),
@@ -169,8 +165,10 @@ QString CommandLine::helpText() const
         QString(),
         QStringLiteral("Commands:"),
     };
+    // Each usage on a line of its own and what it does under it, so that the
+    // longest usage does not push every summary past a terminal's width.
     for (const CommandEntry& entry : entries)
-        lines.append(QStringLiteral("  %1  %2").arg(entry.usage(), -width).arg(entry.summary));
+        lines += {QStringLiteral("  ") + entry.usage(), QStringLiteral("      ") + entry.summary};
     lines += {
         QString(),
         QStringLiteral("Options:"),
