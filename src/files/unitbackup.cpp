@@ -4,8 +4,12 @@
 #include "filemanager.h"
 #include "logcategories.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -13,9 +17,20 @@ const QString BackupPattern = QStringLiteral("*-before-*.kcf");
 const QString TimeFormat = QStringLiteral("yyyyMMdd_HHmmss");
 
 // Names begin with the time, so the name order is the age order.
+// How old a backup is: the second its name tells, then, for backups of one
+// second, the file's own time and the copy number freePath() gave it.
+std::tuple<QString, QDateTime, int> age(const QFileInfo& file)
+{
+    const QStringList parts = file.completeBaseName().split(QLatin1Char('-'));
+    return {parts.value(0), file.lastModified(), parts.size() > 4 ? parts.value(4).toInt() : 1};
+}
+
 QFileInfoList newestFirst(const QString& folder)
 {
-    return QDir(folder).entryInfoList({BackupPattern}, QDir::Files, QDir::Name | QDir::Reversed);
+    QFileInfoList backups = QDir(folder).entryInfoList({BackupPattern}, QDir::Files);
+    std::sort(backups.begin(), backups.end(),
+              [](const QFileInfo& one, const QFileInfo& other) { return age(one) > age(other); });
+    return backups;
 }
 
 } // namespace

@@ -12,6 +12,7 @@ class TestUnitBackup : public QObject {
 private slots:
     void namedByTimeSerialAndOccasion();
     void keepsTheNewest();
+    void backupsOfOneSecondListNewestFirst();
 };
 
 // Two backups within one second both stay; the name tells when, which unit and why.
@@ -60,6 +61,31 @@ void TestUnitBackup::keepsTheNewest()
     QCOMPARE(listed.first().occasion, UnitBackup::Occasion::BeforeTransfer);
     QCOMPARE(listed.at(1).occasion, UnitBackup::Occasion::BeforeUpdate);
     QCOMPARE(listed.last().when, start.addDays(2));
+}
+
+// Backups written within one second are listed in the order they were
+// written, newest first: the newest is the one a restore takes, and the
+// oldest the one that goes. Ten and more make the copy numbers two digits.
+void TestUnitBackup::backupsOfOneSecondListNewestFirst()
+{
+    QTemporaryDir folder;
+    UnitBackup backup(folder.path());
+    const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7));
+    QStringList written;
+    for (int index = 0; index < 12; ++index) {
+        KestalData data;
+        data.serialNumber = 7;
+        data.setlists.append(setlist {0, QStringLiteral("Backup %1").arg(index), {}});
+        QVERIFY(backup.write(data, UnitBackup::Occasion::BeforeTransfer, when));
+        written.prepend(data.setlists.first().name);
+    }
+    QStringList listed;
+    for (const UnitBackup::Entry& entry : UnitBackup::list(folder.path())) {
+        QList<setlist> read;
+        QVERIFY(FileManager().importSetlistInJSON(entry.path, read));
+        listed.append(read.value(0).name);
+    }
+    QCOMPARE(listed, written);
 }
 
 QTEST_GUILESS_MAIN(TestUnitBackup)
