@@ -111,6 +111,12 @@ QString sevenBitForm(const QString& text)
     return result;
 }
 
+QString sentTextNote(const QString& text)
+{
+    const QString sent = sevenBitForm(text);
+    return sent == text ? QString() : QStringLiteral("Sent to the Kestal as: %1").arg(sent);
+}
+
 QString toSevenBitText(const QString& text, const char* fieldName)
 {
     const QString result = sevenBitForm(text);

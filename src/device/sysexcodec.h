@@ -34,6 +34,9 @@ QString getStringFromBuffer(QString buffer, int index);
 // A text as it may travel inside a frame: 7-bit ASCII without the separator.
 // Accented letters lose their accents and what has no ASCII form is dropped.
 QString sevenBitForm(const QString& text);
+// "Sent to the Kestal as: CAFE" when the text changes on its way to the unit
+// (an accent dropped, a "<" removed); empty when it arrives as typed.
+QString sentTextNote(const QString& text);
 // The same, with a warning naming the field when the text had to change.
 QString toSevenBitText(const QString& text, const char* fieldName);
 

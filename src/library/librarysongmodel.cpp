@@ -2,6 +2,7 @@
 
 #include "songfields.h"
 #include "songlibrary.h"
+#include "sysexcodec.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -115,10 +116,27 @@ QVariant LibrarySongModel::data(const QModelIndex& index, int role) const
         return displayValue(song, index.column());
     case IdRole:
         return song.id;
+    case Qt::ToolTipRole:
+        return toolTip(song, index.column());
     case Qt::TextAlignmentRole:
         if (index.column() == BpmColumn || index.column() == LengthColumn)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         return {};
+    default:
+        return {};
+    }
+}
+
+QVariant LibrarySongModel::toolTip(const LibrarySong& song, int column)
+{
+    switch (column) {
+    case NameColumn: {
+        const QString note = sentTextNote(song.name);
+        return note.isEmpty() ? QVariant() : note;
+    }
+    case NotesColumn:
+        // A long note is wider than its column.
+        return song.notes.isEmpty() ? QVariant() : song.notes;
     default:
         return {};
     }

@@ -43,6 +43,8 @@ signals:
 
 private:
     static QVariant displayValue(const LibrarySong& song, int column);
+    // How the unit will show a name that changes on the way; a note in full.
+    static QVariant toolTip(const LibrarySong& song, int column);
     // The song with the column set from the typed text; the reason when it cannot be.
     static QString edited(LibrarySong& song, int column, const QString& text);
 

@@ -8,13 +8,11 @@ namespace {
 
 void updateTooltip(QLineEdit* editor, const QString& tooltip, const QString& text)
 {
-    const QString sent = sevenBitForm(text);
-    if (sent == text) {
+    const QString note = sentTextNote(text);
+    if (note.isEmpty())
         editor->setToolTip(tooltip);
-        return;
-    }
-    const QString note = QStringLiteral("Sent to the Kestal as: %1").arg(sent);
-    editor->setToolTip(tooltip.isEmpty() ? note : tooltip + QLatin1Char('\n') + note);
+    else
+        editor->setToolTip(tooltip.isEmpty() ? note : tooltip + QLatin1Char('\n') + note);
 }
 
 } // namespace
