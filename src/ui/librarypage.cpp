@@ -11,8 +11,11 @@
 #include "songfields.h"
 #include "songlibrary.h"
 
+#include <QAbstractItemView>
 #include <QHeaderView>
+#include <QIcon>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -26,6 +29,27 @@ namespace {
 constexpr int UnitModeCount = 5;
 const QString NewSongName = QStringLiteral("New song");
 constexpr int NumberColumnWidth = 64;
+// A cell's padding on both sides, with a little room to spare.
+constexpr int CellPadding = 24;
+// A note longer than this is read in its tooltip.
+constexpr int WidestTextColumn = 400;
+// Only the texts with the most characters are measured: measuring every song
+// of a large library would slow the page down.
+constexpr qsizetype MeasuredTexts = 8;
+// A popup entry's padding and frame, and room for a scroll bar.
+constexpr int PopupPadding = 48;
+constexpr int IconSize = 20;
+
+int widestText(const QFontMetrics& metrics, QList<const QString*> texts)
+{
+    const qsizetype measured = std::min(texts.size(), MeasuredTexts);
+    std::partial_sort(texts.begin(), texts.begin() + measured, texts.end(),
+                      [](const QString* left, const QString* right) { return left->size() > right->size(); });
+    int widest = 0;
+    for (qsizetype index = 0; index < measured; ++index)
+        widest = std::max(widest, metrics.horizontalAdvance(*texts.at(index)));
+    return widest;
+}
 
 QList<int> sortedRows(const QModelIndexList& indexes)
 {
@@ -82,10 +106,8 @@ void LibraryPage::setUpSongTable()
     table->sortByColumn(LibrarySongModel::NameColumn, Qt::AscendingOrder);
     table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
-    // Fixed widths: fitting columns to their contents reads every row.
-    table->horizontalHeader()->setSectionResizeMode(LibrarySongModel::NameColumn, QHeaderView::Stretch);
-    for (const int column : {LibrarySongModel::BpmColumn, LibrarySongModel::KeyColumn, LibrarySongModel::LengthColumn})
-        table->setColumnWidth(column, NumberColumnWidth);
+    fitSongColumns();
+    connect(m_library, &SongLibrary::songsChanged, this, &LibraryPage::fitSongColumns);
     connect(ui->lineEdit_librarySearch, &QLineEdit::textChanged, m_songFilter, &LibrarySongFilter::setSearchText);
     connect(m_songModel, &LibrarySongModel::songEdited, this, &LibraryPage::editSong);
     connect(m_songModel, &LibrarySongModel::editRefused, this,
@@ -97,8 +119,45 @@ void LibraryPage::setUpSongTable()
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &LibraryPage::refreshState);
 }
 
+void LibraryPage::showEvent(QShowEvent* event)
+{
+    // The table's font comes with the style sheet, which the page may not have had before.
+    fitSongColumns();
+    QWidget::showEvent(event);
+}
+
+void LibraryPage::fitSongColumns()
+{
+    QTableView* table = ui->tableView_librarySongs;
+    table->ensurePolished();
+    const QFontMetrics metrics(table->font());
+    const QHeaderView* header = table->horizontalHeader();
+    const struct {
+        int column;
+        QString LibrarySong::*field;
+    } textColumns[] = {
+        {LibrarySongModel::NameColumn, &LibrarySong::name},   {LibrarySongModel::ArtistColumn, &LibrarySong::artist},
+        {LibrarySongModel::KeyColumn, &LibrarySong::key},     {LibrarySongModel::TagsColumn, &LibrarySong::tags},
+        {LibrarySongModel::NotesColumn, &LibrarySong::notes},
+    };
+    for (const auto& [column, field] : textColumns) {
+        QList<const QString*> texts;
+        texts.reserve(m_library->songs().size());
+        for (const LibrarySong& song : m_library->songs())
+            texts.append(&(song.*field));
+        const int width = std::max(header->sectionSizeHint(column), widestText(metrics, texts) + CellPadding);
+        table->setColumnWidth(column, std::min(width, WidestTextColumn));
+    }
+    for (const int column : {LibrarySongModel::BpmColumn, LibrarySongModel::LengthColumn})
+        table->setColumnWidth(column, std::max(header->sectionSizeHint(column), NumberColumnWidth));
+}
+
 void LibraryPage::setUpSetlistPanel()
 {
+    ui->push_newSetlist->setIcon(QIcon(QStringLiteral(":/icons/add_setlist.png")));
+    ui->push_removeSetlist->setIcon(QIcon(QStringLiteral(":/icons/remove_setlist.svg")));
+    for (QPushButton* button : {ui->push_newSetlist, ui->push_removeSetlist})
+        button->setIconSize(QSize(IconSize, IconSize));
     for (int type = 0; type < UnitModeCount; ++type)
         ui->combo_setlistType->addItem(Modes_toString.at(type));
     QListView* entries = ui->listView_setlistSongs;
@@ -143,17 +202,42 @@ void LibraryPage::connectButtons()
         {ui->push_libraryRedo, [this] { m_undoStack->redo(); }},
         {ui->push_sendToComputerCopy, [this] { requestSend(); }},
         {ui->push_addToLibrary, [this] { emit addToLibraryRequested(); }},
-        {ui->push_importSongs, [this] { emit importSongsRequested(); }},
-        {ui->push_exportSongs, [this] { emit exportSongsRequested(0); }},
     };
     for (const auto& entry : buttons)
         connect(entry.button, &QPushButton::clicked, this, entry.action);
+    setUpFileMenus();
     connect(m_undoStack, &QUndoStack::canUndoChanged, ui->push_libraryUndo, &QWidget::setEnabled);
     connect(m_undoStack, &QUndoStack::canRedoChanged, ui->push_libraryRedo, &QWidget::setEnabled);
     auto* undo = new QShortcut(QKeySequence::Undo, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(undo, &QShortcut::activated, m_undoStack, &QUndoStack::undo);
     auto* redo = new QShortcut(QKeySequence::Redo, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(redo, &QShortcut::activated, m_undoStack, &QUndoStack::redo);
+}
+
+void LibraryPage::setUpFileMenus()
+{
+    auto* importMenu = new QMenu(ui->push_importSongs);
+    addMenuAction(importMenu, QStringLiteral("action_importSongsFile"), QStringLiteral("From a CSV or TSV file..."),
+                  [this] { emit importSongsRequested(); });
+    addMenuAction(importMenu, QStringLiteral("action_pasteSongs"), QStringLiteral("Paste from the clipboard"),
+                  [this] { emit pasteSongsRequested(); });
+    ui->push_importSongs->setMenu(importMenu);
+    auto* exportMenu = new QMenu(ui->push_exportSongs);
+    addMenuAction(exportMenu, QStringLiteral("action_exportAllSongs"), QStringLiteral("All songs..."),
+                  [this] { emit exportSongsRequested(0); });
+    m_exportSetlistAction = addMenuAction(exportMenu, QStringLiteral("action_exportSetlistSongs"),
+                                          QStringLiteral("Songs of the setlist..."),
+                                          [this] { emit exportSongsRequested(currentSetlistId()); });
+    ui->push_exportSongs->setMenu(exportMenu);
+}
+
+QAction* LibraryPage::addMenuAction(QMenu* menu, const QString& name, const QString& text,
+                                    const std::function<void()>& action)
+{
+    QAction* added = menu->addAction(text);
+    added->setObjectName(name);
+    connect(added, &QAction::triggered, this, action);
+    return added;
 }
 
 qint64 LibraryPage::currentSetlistId() const
@@ -200,13 +284,19 @@ void LibraryPage::selectSetlist(qint64 id)
 void LibraryPage::refreshSetlists()
 {
     const qint64 current = currentSetlistId();
+    QComboBox* combo = ui->combo_librarySetlist;
     {
-        const QSignalBlocker blocker(ui->combo_librarySetlist);
-        ui->combo_librarySetlist->clear();
-        for (const LibrarySetlist& list : m_library->setlists())
-            ui->combo_librarySetlist->addItem(list.name, list.id);
-        const int index = ui->combo_librarySetlist->findData(current);
-        ui->combo_librarySetlist->setCurrentIndex(index >= 0 ? index : ui->combo_librarySetlist->count() - 1);
+        const QSignalBlocker blocker(combo);
+        combo->clear();
+        int widest = 0;
+        for (const LibrarySetlist& list : m_library->setlists()) {
+            combo->addItem(list.name, list.id);
+            widest = std::max(widest, combo->view()->fontMetrics().horizontalAdvance(list.name));
+        }
+        // The list opens wider than the box when a name needs it.
+        combo->view()->setMinimumWidth(widest + PopupPadding);
+        const int index = combo->findData(current);
+        combo->setCurrentIndex(index >= 0 ? index : combo->count() - 1);
     }
     if (m_setlistModel->setlistId() != currentSetlistId())
         m_setlistModel->setSetlist(currentSetlistId());
@@ -275,6 +365,7 @@ void LibraryPage::refreshState()
     };
     for (const auto& state : states)
         state.widget->setEnabled(state.enabled);
+    m_exportSetlistAction->setEnabled(readable && hasSetlist);
     if (m_library->state() == SongLibrary::State::ReadOnly || m_library->state() == SongLibrary::State::Failed)
         showMessage(m_library->message(), true);
 }

@@ -9,6 +9,8 @@
 #include <functional>
 
 class LibrarySetlistModel;
+class QAction;
+class QMenu;
 class LibrarySongFilter;
 class LibrarySongModel;
 class QUndoStack;
@@ -53,13 +55,23 @@ signals:
     void sendToComputerCopyRequested(qint64 librarySetlistId, int replacedIndex);
     void addToLibraryRequested();
     void importSongsRequested();
+    // Import the songs the clipboard holds as text.
+    void pasteSongsRequested();
     // The songs to export: a setlist's when `librarySetlistId` is not 0.
     void exportSongsRequested(qint64 librarySetlistId);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void setUpSongTable();
+    // Every text column as wide as its longest text, so that none is cut.
+    void fitSongColumns();
     void setUpSetlistPanel();
     void connectButtons();
+    // Import: a file or the clipboard; export: all songs or the setlist's.
+    void setUpFileMenus();
+    QAction* addMenuAction(QMenu* menu, const QString& name, const QString& text, const std::function<void()>& action);
     void refreshSetlists();
     void refreshSetlistDetails();
     void refreshState();
@@ -86,4 +98,5 @@ private:
     LibrarySongModel* m_songModel;
     LibrarySongFilter* m_songFilter;
     LibrarySetlistModel* m_setlistModel;
+    QAction* m_exportSetlistAction = nullptr;
 };

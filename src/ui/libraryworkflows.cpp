@@ -16,8 +16,10 @@
 #include "songlibrary.h"
 #include "wholefilewriter.h"
 
+#include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 namespace {
 const QString CsvFilter = QStringLiteral("Song lists (*.csv *.tsv *.txt);;All files (*)");
@@ -37,6 +39,7 @@ LibraryWorkflows::LibraryWorkflows(SongLibrary* library, LibraryPage* page, Kest
     connect(page, &LibraryPage::sendToComputerCopyRequested, this, &LibraryWorkflows::sendToComputerCopy);
     connect(page, &LibraryPage::addToLibraryRequested, this, &LibraryWorkflows::addToLibrary);
     connect(page, &LibraryPage::importSongsRequested, this, &LibraryWorkflows::importSongs);
+    connect(page, &LibraryPage::pasteSongsRequested, this, &LibraryWorkflows::pasteSongs);
     connect(page, &LibraryPage::exportSongsRequested, this, &LibraryWorkflows::exportSongs);
     connect(computerCopy, &Kestal::setlistListChange, this, &LibraryWorkflows::showComputerCopySetlists);
     showComputerCopySetlists();
@@ -139,7 +142,8 @@ QList<setlist> LibraryWorkflows::setlistsOfDataFile()
     const QString path = askPath(false, QStringLiteral("Add setlists of a data file"), DataFileFilter);
     QList<setlist> setlists;
     if (!path.isEmpty() && !FileManager().importSetlistInJSON(path, setlists))
-        m_page->showMessage(QStringLiteral("%1 holds no setlists that could be read.").arg(path), true);
+        m_page->showMessage(QStringLiteral("%1 holds no setlists that could be read.").arg(QFileInfo(path).fileName()),
+                            true);
     return setlists;
 }
 
@@ -150,13 +154,29 @@ void LibraryWorkflows::importSongs()
         return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        m_page->showMessage(QStringLiteral("Cannot read %1: %2.").arg(path, file.errorString()), true);
+        m_page->showMessage(QStringLiteral("Cannot read %1: %2.").arg(QFileInfo(path).fileName(), file.errorString()),
+                            true);
         return;
     }
-    const CsvTable table = CsvReader::read(file.readAll());
+    previewImport(CsvReader::read(file.readAll()), QFileInfo(path).fileName());
+}
+
+void LibraryWorkflows::pasteSongs()
+{
+    const QString text = QGuiApplication::clipboard()->text();
+    if (text.trimmed().isEmpty()) {
+        m_page->showMessage(QStringLiteral("The clipboard holds no text: copy the songs' rows first."), true);
+        return;
+    }
+    previewImport(CsvReader::readText(text), QStringLiteral("the clipboard"));
+}
+
+void LibraryWorkflows::previewImport(const CsvTable& table, const QString& source)
+{
     if (!table.problem.isEmpty()) {
-        m_page->showMessage(QStringLiteral("%1, line %2: %3.").arg(path).arg(table.problemLine).arg(table.problem),
-                            true);
+        m_page->showMessage(
+            QStringLiteral("Nothing imported: line %1 of %2: %3.").arg(table.problemLine).arg(source, table.problem),
+            true);
         return;
     }
     SongImportDialog dialog(table, *m_library, m_dialogParent);
@@ -164,8 +184,7 @@ void LibraryWorkflows::importSongs()
         return;
     const QList<LibrarySong> songs = dialog.songs();
     if (!songs.isEmpty())
-        m_page->addSongs(songs,
-                         QStringLiteral("Import %1 song(s) from %2").arg(songs.size()).arg(QFileInfo(path).fileName()));
+        m_page->addSongs(songs, QStringLiteral("Import %1 song(s) from %2").arg(songs.size()).arg(source));
 }
 
 void LibraryWorkflows::exportSongs(qint64 librarySetlistId)
@@ -177,10 +196,10 @@ void LibraryWorkflows::exportSongs(qint64 librarySetlistId)
         return;
     QString reason;
     if (!WholeFileWriter::write(path, SongExport::toCsv(songs), reason)) {
-        m_page->showMessage(QStringLiteral("Cannot write %1: %2.").arg(path, reason), true);
+        m_page->showMessage(QStringLiteral("Cannot write %1: %2.").arg(QFileInfo(path).fileName(), reason), true);
         return;
     }
-    m_page->showMessage(QStringLiteral("%1 song(s) written to %2.").arg(songs.size()).arg(path));
+    m_page->showMessage(QStringLiteral("%1 song(s) written to %2.").arg(songs.size()).arg(QFileInfo(path).fileName()));
 }
 
 QString LibraryWorkflows::askPath(bool save, const QString& caption, const QString& filter)

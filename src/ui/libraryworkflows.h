@@ -11,6 +11,7 @@ class Kestal;
 class LibraryPage;
 class QWidget;
 class SongLibrary;
+struct CsvTable;
 struct setlist;
 
 // What the Library page asks of the window: setlists to and from the computer
@@ -32,6 +33,8 @@ public:
     void sendToComputerCopy(qint64 librarySetlistId, int replacedIndex);
     void addToLibrary();
     void importSongs();
+    // Imports the songs the clipboard holds as text, through the same preview.
+    void pasteSongs();
     void exportSongs(qint64 librarySetlistId);
 
 private:
@@ -39,6 +42,9 @@ private:
     // Adds the unit setlists to the library; the number added.
     int addUnitSetlists(const QList<setlist>& setlists);
     QList<setlist> setlistsOfDataFile();
+    // The preview of the read songs; the accepted ones go in as one step.
+    // `source` names where they came from: a file name or "the clipboard".
+    void previewImport(const CsvTable& table, const QString& source);
     QString askPath(bool save, const QString& caption, const QString& filter);
 
     SongLibrary* m_library;

@@ -618,6 +618,8 @@ void MainWindow::updateTopBar(const ScreenState& screen)
                                           ui->push_switchToKestal, ui->frame_switch})
         widget->setVisible(!onUpdatePage);
     ui->label_top->setText(pageTitle(screen.page));
+    // The Library page keeps its own messages; the unit's and the copy's are not its own.
+    ui->label_statusLine->setVisible(screen.page != WindowPage::Library);
     ui->label_readOnly->setVisible(screen.dataPage && screen.readOnly);
     for (QWidget* widget : std::initializer_list<QWidget*> {ui->push_export, ui->push_import, ui->label_importExport})
         widget->setVisible(screen.dataPage && !screen.readOnly);
