@@ -27,6 +27,9 @@ private slots:
     void searchFiltersAsYouType_data();
     void searchFiltersAsYouType();
     void sortsLengthAsTime();
+    void nameTooltipTellsHowTheKestalShowsIt_data();
+    void nameTooltipTellsHowTheKestalShowsIt();
+    void columnsFitTheLongestTexts();
     void editsLengthAsMinutesAndUndoes_data();
     void editsLengthAsMinutesAndUndoes();
     void enterAddsSelectedSongsAndUndoRemovesThem();
@@ -152,6 +155,57 @@ void TestLibraryPage::sortsLengthAsTime()
         lengths.append(table->model()->index(row, LibrarySongModel::LengthColumn).data().toString());
     // As texts "10:00" would come first.
     QCOMPARE(lengths, QStringList({"0:59", "4:18", "5:05", "10:00"}));
+}
+
+void TestLibraryPage::nameTooltipTellsHowTheKestalShowsIt_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("tooltip");
+    QTest::newRow("plain ASCII") << "Roads"
+                                 << "";
+    QTest::newRow("accents dropped") << "Café Lumière"
+                                     << "Sent to the Kestal as: Cafe Lumiere";
+    QTest::newRow("separator removed") << "A<B"
+                                       << "Sent to the Kestal as: AB";
+}
+
+void TestLibraryPage::nameTooltipTellsHowTheKestalShowsIt()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, tooltip);
+    LibrarySong song = *m_library->song(m_songs[0].id);
+    song.name = name;
+    QVERIFY(m_library->updateSong(song));
+    QTableView* table = child<QTableView>("tableView_librarySongs");
+    QTest::keyClicks(child<QLineEdit>("lineEdit_librarySearch"), QStringLiteral("Portishead"));
+    int shown = 0;
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        const QModelIndex index = table->model()->index(row, LibrarySongModel::NameColumn);
+        if (index.data(LibrarySongModel::IdRole).toLongLong() != song.id)
+            continue;
+        QCOMPARE(index.data(Qt::ToolTipRole).toString(), tooltip);
+        ++shown;
+    }
+    QCOMPARE(shown, 1);
+}
+
+void TestLibraryPage::columnsFitTheLongestTexts()
+{
+    QTableView* table = child<QTableView>("tableView_librarySongs");
+    const QFontMetrics metrics(table->font());
+    const auto fits = [&](int column, const QString& text) {
+        return table->columnWidth(column) > metrics.horizontalAdvance(text);
+    };
+    QVERIFY(fits(LibrarySongModel::ArtistColumn, QStringLiteral("Massive Attack")));
+    QVERIFY(fits(LibrarySongModel::TagsColumn, QStringLiteral("synth, encore")));
+    // A longer song widens its columns as it comes in.
+    LibrarySong longer;
+    longer.name = QStringLiteral("Wandering Star (Live at the Roseland)");
+    longer.artist = QStringLiteral("Portishead with the New York Orchestra");
+    QList<LibrarySong> added {longer};
+    QVERIFY(m_library->addSongs(added));
+    QVERIFY(fits(LibrarySongModel::NameColumn, longer.name));
+    QVERIFY(fits(LibrarySongModel::ArtistColumn, longer.artist));
 }
 
 void TestLibraryPage::editsLengthAsMinutesAndUndoes_data()
