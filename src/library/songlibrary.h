@@ -17,7 +17,8 @@
 // The library: every song and every library setlist, kept in an SQLite
 // database and held in memory for the page and the command line. Every change
 // is one transaction: it is in the file whole or not at all, and the memory
-// follows only what was committed.
+// follows only what was committed. The setlists' changes are in
+// songlibrarysetlists.cpp.
 class SongLibrary : public QObject {
     Q_OBJECT
 
