@@ -155,7 +155,7 @@ void LibraryPage::fitSongColumns()
 void LibraryPage::setUpSetlistPanel()
 {
     ui->push_newSetlist->setIcon(QIcon(QStringLiteral(":/icons/add_setlist.png")));
-    ui->push_removeSetlist->setIcon(QIcon(QStringLiteral(":/icons/remove_setlist.svg")));
+    ui->push_removeSetlist->setIcon(QIcon(QStringLiteral(":/icons/remove_setlist.png")));
     for (QPushButton* button : {ui->push_newSetlist, ui->push_removeSetlist})
         button->setIconSize(QSize(IconSize, IconSize));
     for (int type = 0; type < UnitModeCount; ++type)

@@ -47,8 +47,9 @@ void TestResources::bitmaps_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("minimumHeight");
     const int buttonIcon = 2 * 40;
-    for (const char* name : {"configuration", "up", "down", "transferRight", "transferLeft", "readOnly", "laptopLogo",
-                             "laptopLogoGreen", "kestalLogo", "kestalLogoGreen", "add_setlist", "pdf"})
+    for (const char* name :
+         {"configuration", "up", "down", "transferRight", "transferLeft", "readOnly", "laptopLogo", "laptopLogoGreen",
+          "kestalLogo", "kestalLogoGreen", "add_setlist", "remove_setlist", "pdf"})
         QTest::newRow(name) << QStringLiteral(":/icons/%1.png").arg(QLatin1String(name)) << buttonIcon;
     const int tabIcon = 2 * 16;
     for (const char* name : {"ableton_logo", "protools_logo", "logic_logo", "reaper_logo", "midi_logo"})
