@@ -84,7 +84,8 @@ void LibraryWorkflows::sendToComputerCopy(qint64 librarySetlistId, int replacedI
     else
         setlists[replacedIndex] = sent;
     // One write of the whole list: one change of the computer copy.
-    m_computerCopy->transferSetlist(setlists);
+    m_recordStep(QStringLiteral("Send \"%1\" from the library").arg(sent.name),
+                 [this, &setlists] { m_computerCopy->transferSetlist(setlists); });
     qCInfo(catLibrary).noquote() << "Library setlist" << list->name << "sent to the computer copy";
     m_page->showMessage(QStringLiteral("Setlist \"%1\" is in the computer copy.").arg(sent.name));
 }

@@ -27,8 +27,13 @@ public:
     LibraryWorkflows(SongLibrary* library, LibraryPage* page, Kestal* computerCopy, Kestal* unit, Ask ask,
                      QWidget* dialogParent);
 
+    // Runs a change of the computer copy as one step named for the user.
+    using RecordStep = std::function<void(const QString&, const std::function<void()>&)>;
+
     // The folder the file dialogs open in, shared with the window's.
     void setDirectory(QString* directory) { m_directory = directory; }
+    // The computer copy's history, so that a setlist sent can be undone there.
+    void setStepRecorder(RecordStep record) { m_recordStep = std::move(record); }
 
     void sendToComputerCopy(qint64 librarySetlistId, int replacedIndex);
     void addToLibrary();
@@ -54,4 +59,5 @@ private:
     Ask m_ask;
     QWidget* m_dialogParent;
     QString* m_directory = nullptr;
+    RecordStep m_recordStep = [](const QString&, const std::function<void()>& change) { change(); };
 };

@@ -255,6 +255,8 @@ void MainWindow::createLibrary()
     };
     auto* workflows = new LibraryWorkflows(m_library, m_libraryPage, virtualKestal, kestal, ask, this);
     workflows->setDirectory(&lastDirectory);
+    workflows->setStepRecorder(
+        [this](const QString& text, const std::function<void()>& change) { recordStep(text, change); });
 }
 
 void MainWindow::connectSignals()

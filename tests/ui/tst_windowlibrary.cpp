@@ -3,6 +3,7 @@
 // a window whose unit is simulated in-process.
 #include "windowbench.h"
 
+#include "copyhistory.h"
 #include "csvreader.h"
 #include "librarypage.h"
 #include "songimport.h"
@@ -79,7 +80,8 @@ void TestWindowLibrary::init()
     shortId = addSetlist(QStringLiteral("Short"), 0, 3);
     longId = addSetlist(QStringLiteral("Long"), LogicType, LongSetlistSongs);
     bench->computer().transferSetlist(makeSetlists(QStringLiteral("A"), 3));
-    bench->window->setWindowModified(false);
+    // The history starts from these setlists, taken as saved.
+    bench->window->copyHistory()->restart();
 }
 
 void TestWindowLibrary::cleanup()
@@ -173,6 +175,13 @@ void TestWindowLibrary::sendToComputerCopy()
     QCOMPARE(sent.tracks.first().name, sent.name + QStringLiteral(" song 1"));
     // The page offers the computer copy's setlists as they are now.
     QCOMPARE(bench->widget<QComboBox>("combo_sendTarget")->count(), names.size() + 1);
+
+    // One step of the computer copy's history, named for the user, that Undo takes back.
+    QUndoStack* history = bench->window->undoStack();
+    QCOMPARE(history->undoText(), QStringLiteral("Send \"%1\" from the library").arg(sent.name));
+    history->undo();
+    QCOMPARE(namesOf(bench->computerData().setlists), QStringList({"A1", "A2", "A3"}));
+    QVERIFY(!bench->window->isWindowModified());
 }
 
 void TestWindowLibrary::newSetlistRefusedWhenTheCopyIsFull()
