@@ -5,16 +5,17 @@
 #include "comparepage.h"
 #include "configurationpage.h"
 #include "homepage.h"
+#include "leftcolumn.h"
 #include "librarypage.h"
 #include "padspage.h"
 #include "servicepage.h"
 #include "setlistspage.h"
+#include "topbar.h"
 #include "updatepage.h"
 
 #include "accessibleitemtable.h"
 #include "copyhistory.h"
 #include "dialogrunner.h"
-#include "imagehelpers.h"
 #include "kestalconfigmodel.h"
 #include "kestaldata.h"
 #include "kestalpaddelegate.h"
@@ -40,10 +41,11 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QStyle>
 #include <QTimer>
 #include <QUndoStack>
 #include <QUrl>
@@ -123,11 +125,10 @@ MainWindow::MainWindow(std::unique_ptr<MidiPortBackend> backend, QWidget* parent
     m_epochTimer->start(EpochIntervalMs);
     setUpViews();
     createHistory();
-    loadImages();
+    updateTransferDirection();
     readSettings();
     applyStyle();
 
-    ui->push_debug->hide();
     // The home page's shortcuts greet the user; the update page is one click away.
     ui->mainwindow_tabwidget->setCurrentIndex(int(WindowPage::Home));
     onSetlistTabChanged();
@@ -226,7 +227,7 @@ void MainWindow::createHistory()
 {
     m_undoStack = new QUndoStack(this);
     m_history = new CopyHistory(virtualKestal, m_undoStack, this);
-    m_undoControls = new UndoControls(m_undoStack, this, ui->push_undo, ui->push_redo);
+    m_undoControls = new UndoControls(m_undoStack, this, ui->topWidget->undoButton(), ui->topWidget->redoButton());
     connect(m_undoStack, &QUndoStack::indexChanged, this, &MainWindow::onCopyStepped);
     connect(m_history, &CopyHistory::tracksRestored, this, [this](const QList<setlist>& previous) {
         virtualSetlistModel->showChangedRows(previous.value(virtualSetlistModel->selectedIndex()));
@@ -265,17 +266,13 @@ void MainWindow::connectSignals()
     connect(m_epochTimer, &QTimer::timeout, this, &MainWindow::onEpochTimerTimeout);
     connect(currentSetlistModel, &KestalSetlistModel::rowNumberChanged, this, &MainWindow::onSetlistRowChanged);
 
-    connect(ui->push_transfer, &QPushButton::clicked, this, &MainWindow::onClick_transfer);
-    connect(ui->push_switchToComputer, &QPushButton::clicked, this,
-            [this] { onClick_switchDataMode(DataMode::Computer); });
-    connect(ui->push_switchToKestal, &QPushButton::clicked, this, [this] { onClick_switchDataMode(DataMode::Device); });
-    connect(ui->push_folvarLogo, &QPushButton::clicked, this, &MainWindow::onClick_help);
-    // On toggled, not clicked: a screen reader's default action on a checkable
-    // button toggles it without a click, and must open the page all the same.
-    for (const auto& [button, page] : navigation())
-        connect(button, &QPushButton::toggled, this, [this, page = page] { onClick_setInterfaceMode(page); });
-    connect(ui->push_export, &QPushButton::clicked, this, &MainWindow::onClick_exportJson);
-    connect(ui->push_import, &QPushButton::clicked, this, &MainWindow::onClick_importJson);
+    TopBar* top = ui->topWidget;
+    connect(top, &TopBar::transferClicked, this, &MainWindow::onClick_transfer);
+    connect(top, &TopBar::dataModeRequested, this, &MainWindow::onClick_switchDataMode);
+    connect(top, &TopBar::exportClicked, this, &MainWindow::onClick_exportJson);
+    connect(top, &TopBar::importClicked, this, &MainWindow::onClick_importJson);
+    connect(ui->leftWidget, &LeftColumn::helpClicked, this, &MainWindow::onClick_help);
+    connect(ui->leftWidget, &LeftColumn::pageRequested, this, &MainWindow::onClick_setInterfaceMode);
 }
 
 void MainWindow::connectPages()
@@ -346,41 +343,10 @@ void MainWindow::setUpViews()
     ui->tab_setlists->setTrackModel(virtualSetlistModel);
     ui->tab_setlists->setTrackDelegate(virtualSetlistDelegate);
     setTableViewColumnWidth();
-    QFont titleFont = ui->label_top->font();
-    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-    ui->label_top->setFont(titleFont);
-    for (const auto& [button, page] : navigation())
-        button->setCheckable(true);
-    // The two switch buttons tell which copy is shown.
-    ui->push_switchToComputer->setCheckable(true);
-    ui->push_switchToKestal->setCheckable(true);
     // Enter presses a focused button, as Space does.
     for (QPushButton* button : findChildren<QPushButton*>())
         button->setAutoDefault(true);
     ui->mainwindow_tabwidget->tabBar()->hide();
-}
-
-void MainWindow::loadImages()
-{
-    loadSvg(QStringLiteral(":/icons/not connected.svg"), ui->label_status_connected);
-    ui->label_status_connection->setText(QStringLiteral("Disconnected"));
-    loadSvg(QStringLiteral(":/icons/kestal.svg"), ui->label_kestal);
-    loadSvg(QStringLiteral(":/icons/importExport.svg"), ui->label_importExport);
-    loadIcon(ui->push_folvarLogo, QStringLiteral(":/icons/folvar.png"), 0);
-    loadIcon(ui->push_import, QStringLiteral(":/icons/import.svg"), 16);
-    loadIcon(ui->push_undo, QStringLiteral(":/icons/undo.svg"), 16);
-    loadIcon(ui->push_redo, QStringLiteral(":/icons/redo.svg"), 16);
-    loadIcon(ui->push_export, QStringLiteral(":/icons/export.svg"), 16);
-    loadIcon(ui->label_readOnly, QStringLiteral(":/icons/readOnly.png"), 0);
-    ui->label_readOnly->hide();
-    ui->push_update->setIcon(QIcon(QStringLiteral(":/icons/update.svg")));
-    ui->push_setlists->setIcon(QIcon(QStringLiteral(":/icons/setlist.svg")));
-    ui->push_pads->setIcon(QIcon(QStringLiteral(":/icons/pads.svg")));
-    ui->push_configuration->setIcon(QIcon(QStringLiteral(":/icons/configuration.svg")));
-    ui->push_library->setIcon(QIcon(QStringLiteral(":/icons/library.svg")));
-    ui->push_compare->setIcon(QIcon(QStringLiteral(":/icons/compare.svg")));
-    ui->push_debug->setIcon(QIcon(QStringLiteral(":/icons/debug.svg")));
-    updateTransferDirection();
 }
 
 void MainWindow::readSettings()
@@ -403,18 +369,6 @@ void MainWindow::applyStyle()
 {
     styleSheet = applicationStyleSheet();
     setStyleSheet(styleSheet);
-    setTransferClass(QStringLiteral("disconnected"));
-    ui->push_transfer->setEnabled(false);
-}
-
-void MainWindow::setTransferClass(const QString& value)
-{
-    if (ui->push_transfer->property("class").toString() == value)
-        return;
-    ui->push_transfer->setProperty("class", value);
-    ui->push_transfer->style()->unpolish(ui->push_transfer);
-    ui->push_transfer->style()->polish(ui->push_transfer);
-    ui->push_transfer->update();
 }
 
 int MainWindow::popMessageBox(QString title, QString text, QMessageBox::Icon icon, int buttons)
@@ -428,17 +382,6 @@ WindowPage MainWindow::currentPage() const
 }
 
 // Navigation -----------------------------------------------------------------
-
-std::array<std::pair<QPushButton*, WindowPage>, 7> MainWindow::navigation() const
-{
-    return {{{ui->push_update, WindowPage::Update},
-             {ui->push_setlists, WindowPage::Setlists},
-             {ui->push_pads, WindowPage::Pads},
-             {ui->push_configuration, WindowPage::Configuration},
-             {ui->push_library, WindowPage::Library},
-             {ui->push_compare, WindowPage::Compare},
-             {ui->push_debug, WindowPage::Service}}};
-}
 
 void MainWindow::onClick_setInterfaceMode(WindowPage page)
 {
@@ -591,91 +534,26 @@ void MainWindow::restoreIdentityIfDue()
 
 void MainWindow::updateChrome(const ScreenState& screen)
 {
-    updateConnectionStatus(screen);
-    updateTopBar(screen);
+    ui->leftWidget->showConnection(screen.status);
+    ui->topWidget->show(screen);
+    if (m_undoControls)
+        m_undoControls->setAvailable(ui->topWidget->undoShown());
     updateTransferDirection();
     // The notice stands over a data page in device mode when the unit cannot be shown.
     ui->label_configuratorIncompatibility->setText(incompatibilityText(screen.device));
     ui->label_configuratorIncompatibility->setVisible(screen.unusable && screen.dataPage);
-    updateNavigationButtons(screen);
-}
-
-void MainWindow::updateConnectionStatus(const ScreenState& screen)
-{
-    if (!screen.status) {
-        qCCritical(catWindow) << "Kestal connection state unknown";
-        return;
-    }
-    if (ui->label_status_connection->text() != screen.status->text) {
-        loadSvg(screen.status->icon, ui->label_status_connected);
-        ui->label_status_connection->setText(screen.status->text);
-    }
-}
-
-void MainWindow::updateTopBar(const ScreenState& screen)
-{
-    const bool onUpdatePage = screen.page == WindowPage::Update;
-    for (QWidget* widget :
-         std::initializer_list<QWidget*> {ui->push_switchToComputer, ui->push_transfer, ui->label_transfer,
-                                          ui->push_switchToKestal, ui->frame_switch})
-        widget->setVisible(!onUpdatePage);
-    ui->label_top->setText(pageTitle(screen.page));
-    // The Library page keeps its own messages; the unit's and the copy's are not its own.
-    ui->label_statusLine->setVisible(screen.page != WindowPage::Library);
-    ui->label_readOnly->setVisible(screen.dataPage && screen.readOnly);
-    for (QWidget* widget : std::initializer_list<QWidget*> {ui->push_export, ui->push_import, ui->label_importExport})
-        widget->setVisible(screen.dataPage && !screen.readOnly);
-    // The compare page applies differences to the computer copy: they can be undone there too.
-    const bool undoHere = !screen.readOnly && (screen.dataPage || screen.page == WindowPage::Compare);
-    ui->push_undo->setVisible(undoHere);
-    ui->push_redo->setVisible(undoHere);
-    if (m_undoControls)
-        m_undoControls->setAvailable(undoHere);
+    ui->leftWidget->showPage(screen.page, screen.updating);
 }
 
 void MainWindow::updateTransferDirection()
 {
-    const bool toKestal = !isReadOnly();
-    const QString caption = toKestal ? QStringLiteral("Transfer to Kestal") : QStringLiteral("Transfer to Computer");
-    // While a transfer runs, its caption tells how far it has got.
-    ui->label_transfer->setText(m_transferWatch->isRunning() ? m_transferWatch->progressText() : caption);
-    if (int(dataMode) != m_shownTransferDirection) {
-        m_shownTransferDirection = int(dataMode);
-        loadIcon(ui->push_transfer,
-                 toKestal ? QStringLiteral(":/icons/transferRight.png") : QStringLiteral(":/icons/transferLeft.png"),
-                 8);
-        loadIcon(ui->push_switchToComputer,
-                 toKestal ? QStringLiteral(":/icons/laptopLogoGreen.png") : QStringLiteral(":/icons/laptopLogo.png"),
-                 8);
-        loadIcon(ui->push_switchToKestal,
-                 toKestal ? QStringLiteral(":/icons/kestalLogo.png") : QStringLiteral(":/icons/kestalLogoGreen.png"),
-                 8);
-        ui->push_transfer->setAccessibleName(caption);
-    }
-    const DeviceCompatibility device = compatibilityOf(kestal->state, kestalData->fwVersion);
-    const bool busy = m_transferWatch->isRunning();
+    TransferControls transfer;
+    transfer.mode = dataMode;
+    transfer.compatible = compatibilityOf(kestal->state, kestalData->fwVersion).compatible;
+    transfer.running = m_transferWatch->isRunning();
+    if (transfer.running)
+        transfer.progress = m_transferWatch->progressText();
     // The unit's copy is taken only once it is read to the end.
-    const bool readPending = !toKestal && device.compatible && !kestal->copyComplete();
-    ui->push_transfer->setEnabled(device.compatible && !busy && !readPending);
-    ui->push_transfer->setToolTip(readPending ? QStringLiteral("The Kestal is still being read: its copy can be "
-                                                               "transferred once it is read completely.")
-                                              : caption);
-    ui->push_switchToComputer->setChecked(toKestal);
-    ui->push_switchToKestal->setChecked(!toKestal);
-    if (busy)
-        setTransferClass(QStringLiteral("busy"));
-    else
-        setTransferClass(device.compatible ? QStringLiteral("connected") : QStringLiteral("disconnected"));
-}
-
-void MainWindow::updateNavigationButtons(const ScreenState& screen)
-{
-    // The way back from the update page stays open, except while an update runs.
-    const bool locked = screen.page == WindowPage::Update && screen.updating;
-    for (const auto& [button, page] : navigation()) {
-        const QSignalBlocker quiet(button);
-        button->setChecked(screen.page == page);
-        if (page != WindowPage::Update && page != WindowPage::Service)
-            button->setVisible(!locked);
-    }
+    transfer.readPending = isReadOnly() && transfer.compatible && !kestal->copyComplete();
+    ui->topWidget->showTransfer(transfer);
 }

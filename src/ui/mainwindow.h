@@ -167,11 +167,9 @@ private:
     void connectPages();
     void connectComparePage();
     void setUpViews();
-    void loadImages();
     void readSettings();
     void writeSettings() const;
     void applyStyle();
-    void setTransferClass(const QString& value);
     void showDataSet(DataMode mode);
     // Opens a box from the event loop, outside the signal that asks for it.
     void popMessageBoxLater(const QString& title, const QString& text, QMessageBox::Icon icon);
@@ -220,13 +218,8 @@ private:
     ScreenState screenState() const;
     void restoreIdentityIfDue();
     void updateChrome(const ScreenState& screen);
-    void updateConnectionStatus(const ScreenState& screen);
-    void updateTopBar(const ScreenState& screen);
     void updateTransferDirection();
-    void updateNavigationButtons(const ScreenState& screen);
     WindowPage currentPage() const;
-    // The left column's buttons and the page each opens.
-    std::array<std::pair<QPushButton*, WindowPage>, 7> navigation() const;
     bool moveArrowsShown() const;
     void moveTrack(int offset);
     // Adds a track below `row` unless the setlist is full, which the user is told.
@@ -293,8 +286,6 @@ private:
     bool m_transferCarriesAll = false; // the running transfer sends setlists, pads and configuration
     bool m_setlistsAppended = false;   // the last setlist selection appended to the computer's setlists
     QString m_dfuUnavailableReason;    // why the update system could not start; empty when it runs
-    // What the transfer controls show now, so that updateUX loads images only on a change.
-    int m_shownTransferDirection = -1;
     // The tab bar's remembered selection per session, and the session it showed last.
     int m_prevKestalIndex = 0;
     int m_prevVirtualIndex = 0;

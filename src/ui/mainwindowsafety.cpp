@@ -14,11 +14,11 @@
 #include "updatetexts.h"
 #include "windowrules.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QStyle>
 #include <QUndoStack>
 
 int MainWindow::popMessageBox(const QString& title, const QString& text, QMessageBox::Icon icon, int buttons,
@@ -213,15 +213,7 @@ void MainWindow::onUnitCannotHold(const QStringList& differences)
 
 void MainWindow::showStatus(const QString& text, const QString& tone, const QString& detail)
 {
-    QLabel* line = ui->label_statusLine;
-    // A backup's name may not fit: its end (the occasion) stays readable.
-    line->setText(line->fontMetrics().elidedText(text, Qt::ElideMiddle, line->width()));
-    line->setToolTip(detail.isEmpty() ? text : detail);
-    if (line->property("tone").toString() != tone) {
-        line->setProperty("tone", tone);
-        line->style()->unpolish(line);
-        line->style()->polish(line);
-    }
+    ui->topWidget->showStatus(text, tone, detail);
 }
 
 // Unsaved changes --------------------------------------------------------------------
@@ -260,7 +252,7 @@ void MainWindow::showRefusal(const QString& title, const QString& text)
 void MainWindow::onCopyStepped()
 {
     // The copies may differ now: a claim that they match no longer holds.
-    if (ui->label_statusLine->property("tone").toString() == QLatin1String("good"))
+    if (ui->topWidget->statusTone() == QLatin1String("good"))
         showStatus(QStringLiteral("The computer copy has changed since the transfer."), QString());
     if (!m_recovery)
         return;

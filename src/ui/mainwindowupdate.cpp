@@ -113,7 +113,7 @@ void MainWindow::takeDroppedFile(const QString& path)
         break;
     case DroppedFile::ServiceKey:
         serviceUnlocked = true;
-        ui->push_debug->show();
+        ui->leftWidget->revealServicePage();
         break;
     case DroppedFile::Ignored:
         break;
