@@ -28,6 +28,7 @@
 #include "padtableediting.h"
 #include "programversion.h"
 #include "setlisttabdrop.h"
+#include "setlistworkflows.h"
 #include "songlibrary.h"
 #include "stepnames.h"
 #include "stylesheet.h"
@@ -131,8 +132,8 @@ MainWindow::MainWindow(std::unique_ptr<MidiPortBackend> backend, QWidget* parent
 
     // The home page's shortcuts greet the user; the update page is one click away.
     ui->mainwindow_tabwidget->setCurrentIndex(int(WindowPage::Home));
-    onSetlistTabChanged();
-    onSetlistChanged();
+    m_setlists->selectSetlist();
+    m_setlists->setlistsChanged(nullptr);
     onPadTabChanged();
     onEpochTimerTimeout();
     updateUX();
@@ -207,7 +208,6 @@ void MainWindow::createComputerSession()
     virtualSetlistDelegate = new KestalSetlistDelegate(this);
     currentData = virtualData;
     currentKestal = virtualKestal;
-    currentSetlistModel = virtualSetlistModel;
 
     connect(virtualKestal, &Kestal::configurationChange, virtualConfigModel, &KestalConfigModel::onParametersChanged);
     // The configuration widgets show the computer's copy, and an export reads them:
@@ -229,10 +229,7 @@ void MainWindow::createHistory()
     m_history = new CopyHistory(virtualKestal, m_undoStack, this);
     m_undoControls = new UndoControls(m_undoStack, this, ui->topWidget->undoButton(), ui->topWidget->redoButton());
     connect(m_undoStack, &QUndoStack::indexChanged, this, &MainWindow::onCopyStepped);
-    connect(m_history, &CopyHistory::tracksRestored, this, [this](const QList<setlist>& previous) {
-        virtualSetlistModel->showChangedRows(previous.value(virtualSetlistModel->selectedIndex()));
-        moveArrowsUXUpdate();
-    });
+    connect(m_history, &CopyHistory::tracksRestored, m_setlists, &SetlistWorkflows::tracksRestored);
     m_trackEditing = new TrackTableEditing(ui->tab_setlists->trackView(), m_history, this);
     m_trackEditing->setModel(virtualSetlistModel, true);
     m_padEditing = new PadTableEditing(ui->tab_pads->padView(), m_history, this);
@@ -250,11 +247,7 @@ void MainWindow::createLibrary()
         qCWarning(catWindow).noquote() << "Running without the song library:" << m_library->message();
     m_libraryPage = new LibraryPage(m_library, this);
     ui->mainwindow_tabwidget->insertTab(int(WindowPage::Library), m_libraryPage, QStringLiteral("Library"));
-    const auto ask = [this](const QString& title, const QString& text, QMessageBox::Icon icon, int buttons,
-                            const QMap<int, QString>& buttonTexts) {
-        return popMessageBox(title, text, icon, buttons, buttonTexts);
-    };
-    auto* workflows = new LibraryWorkflows(m_library, m_libraryPage, virtualKestal, kestal, ask, this);
+    auto* workflows = new LibraryWorkflows(m_library, m_libraryPage, virtualKestal, kestal, askUser(), this);
     workflows->setDirectory(&lastDirectory);
     workflows->setStepRecorder(
         [this](const QString& text, const std::function<void()>& change) { recordStep(text, change); });
@@ -264,7 +257,6 @@ void MainWindow::connectSignals()
 {
     m_epochTimer = new QTimer(this);
     connect(m_epochTimer, &QTimer::timeout, this, &MainWindow::onEpochTimerTimeout);
-    connect(currentSetlistModel, &KestalSetlistModel::rowNumberChanged, this, &MainWindow::onSetlistRowChanged);
 
     TopBar* top = ui->topWidget;
     connect(top, &TopBar::transferClicked, this, &MainWindow::onClick_transfer);
@@ -291,19 +283,12 @@ void MainWindow::connectPages()
         QTimer::singleShot(m_flashButtonPauseMs, this, &MainWindow::updateUX);
     });
 
-    SetlistsPage* setlists = ui->tab_setlists;
-    connect(setlists, &SetlistsPage::setlistSelected, this, &MainWindow::onSetlistTabChanged);
-    connect(setlists, &SetlistsPage::setlistEditRequested, this, &MainWindow::onClick_tabUpdateSetlist);
-    connect(setlists, &SetlistsPage::editClicked, this, &MainWindow::onClick_pushUpdateSetlist);
-    connect(setlists, &SetlistsPage::addClicked, this, &MainWindow::onClick_newSetlist);
-    connect(setlists, &SetlistsPage::exportPdfClicked, this, &MainWindow::onClick_exportSetlistToPDF);
-    connect(setlists, &SetlistsPage::moveUpClicked, this, &MainWindow::onClick_moveUp);
-    connect(setlists, &SetlistsPage::moveDownClicked, this, &MainWindow::onClick_moveDown);
-    // Tracks are added and removed in the computer copy, the only editable one.
-    connect(setlists, &SetlistsPage::trackAddRequested, this, &MainWindow::onTrackAddRequested);
-    connect(setlists, &SetlistsPage::trackRemoveRequested, this, [this](int row) {
-        recordStep(QStringLiteral("Remove track"), [this, row] { virtualSetlistModel->onRemoveTrack(row); });
-    });
+    m_setlists = new SetlistWorkflows(
+        ui->tab_setlists, {kestal, kestalSetlistModel, kestalSetlistDelegate},
+        {virtualKestal, virtualSetlistModel, virtualSetlistDelegate}, askUser(),
+        [this](const QString& text, const std::function<void()>& change) { recordStep(text, change); }, this);
+    connect(m_setlists, &SetlistWorkflows::screenChanged, this, &MainWindow::updateUX);
+    connect(ui->tab_setlists, &SetlistsPage::exportPdfClicked, this, &MainWindow::onClick_exportSetlistToPDF);
 
     connect(ui->tab_pads, &PadsPage::bankSelected, this, &MainWindow::onPadTabChanged);
     connect(ui->tab_config, &ConfigurationPage::configEdited, this, &MainWindow::onParamChange);
@@ -329,6 +314,19 @@ void MainWindow::connectComparePage()
                                .arg(QFileInfo(path).fileName().toHtmlEscaped(), reason.toHtmlEscaped()),
                            QMessageBox::Warning);
     });
+}
+
+AskUser MainWindow::askUser()
+{
+    return [this](const QString& title, const QString& text, QMessageBox::Icon icon, int buttons,
+                  const QMap<int, QString>& buttonTexts) {
+        return popMessageBox(title, text, icon, buttons, buttonTexts);
+    };
+}
+
+void MainWindow::onSetlistChanged()
+{
+    m_setlists->setlistsChanged(qobject_cast<Kestal*>(sender()));
 }
 
 void MainWindow::setBackupFolder(const QString& folder)
@@ -428,24 +426,6 @@ void MainWindow::onPadTabChanged()
     virtualPadDelegate->mode = mode;
 }
 
-void MainWindow::onSetlistTabChanged()
-{
-    const int index = ui->tab_setlists->currentSetlist();
-    if (index < 0)
-        return;
-    // A model already on this setlist has been reset by the list's own change signal.
-    for (KestalSetlistModel* model : {kestalSetlistModel, virtualSetlistModel}) {
-        if (model->selectedIndex() != index)
-            model->setIndex(index);
-    }
-    if (index < currentData->setlists.size()) {
-        const auto type = KESTAL_MODE(currentData->setlists.at(index).type);
-        kestalSetlistDelegate->setMode(type);
-        virtualSetlistDelegate->setMode(type);
-    }
-    updateUX();
-}
-
 void MainWindow::onParamChange(const ConfigParams& config)
 {
     if (isReadOnly())
@@ -470,18 +450,6 @@ void MainWindow::onClick_startTestMode()
     kestal->startTestMode();
 }
 
-bool MainWindow::moveArrowsShown() const
-{
-    const int index = ui->tab_setlists->currentSetlist();
-    return !isReadOnly() && index >= 0 && index < currentData->setlists.size()
-        && currentData->setlists.at(index).tracks.size() > 1;
-}
-
-void MainWindow::moveArrowsUXUpdate()
-{
-    ui->tab_setlists->showMoveArrows(moveArrowsShown());
-}
-
 void MainWindow::setTableViewColumnWidth()
 {
     ui->tab_pads->fitColumns();
@@ -494,7 +462,7 @@ void MainWindow::updateUX()
 {
     const ScreenState screen = screenState();
     ui->tab_update->show(screen, loadedFileName);
-    ui->tab_setlists->show(screen, !currentData->setlists.isEmpty(), moveArrowsShown());
+    ui->tab_setlists->show(screen, !currentData->setlists.isEmpty(), m_setlists->moveArrowsShown());
     ui->tab_pads->show(screen);
     ui->tab_config->show(screen, currentData->config);
     ui->tab_debug->show(screen);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "askuser.h"
 #include "configparams.h"
 #include "kestal.h"
 #include "recoverystore.h"
@@ -37,6 +38,7 @@ class QPushButton;
 class QTimer;
 class QUndoStack;
 class SetlistTabDrop;
+class SetlistWorkflows;
 class TrackTableEditing;
 class UndoControls;
 class SongLibrary;
@@ -110,24 +112,15 @@ public slots:
     // A write the unit did not confirm to the end: the user must know the unit may hold part of it.
     void onWriteDropped(const QString& what);
     void onPadTabChanged();
-    void onSetlistTabChanged();
     void onParamChange(const ConfigParams& config);
     void onEpochTimerTimeout();
     void onClick_help();
     void onClick_startTestMode();
-    void moveArrowsUXUpdate();
     void setTableViewColumnWidth();
 
     // Data workflows.
     void onClick_switchDataMode(DataMode mode);
     void onClick_transfer();
-    void onSetlistChanged();
-    void onSetlistRowChanged();
-    void onClick_moveUp();
-    void onClick_moveDown();
-    void onClick_newSetlist();
-    void onClick_tabUpdateSetlist(int index);
-    void onClick_pushUpdateSetlist();
     // True once the file is written.
     bool onClick_exportJson();
     bool exportAllInJson(bool setlists, bool pads, bool config);
@@ -171,6 +164,9 @@ private:
     void writeSettings() const;
     void applyStyle();
     void showDataSet(DataMode mode);
+    // A copy's setlists changed; the session that says so is the sender.
+    void onSetlistChanged();
+    AskUser askUser();
     // Opens a box from the event loop, outside the signal that asks for it.
     void popMessageBoxLater(const QString& title, const QString& text, QMessageBox::Icon icon);
     void takeDroppedFile(const QString& path);
@@ -178,8 +174,6 @@ private:
     bool explainDfuUnavailable();
     // False, after telling the user, when a file could not be written.
     bool saveBinaryAndManifest(const QByteArray& binary, const QJsonDocument& manifest);
-    // Rebuilds the tabs; `select` is the tab to show, -1 for the one shown.
-    void refreshSetlistTabs(Kestal* onScreen, int select = -1);
     void reportUnwritableFile(const QString& path, const QString& title, const QString& text);
     int popMessageBox(const QString& title, const QString& text, QMessageBox::Icon icon, int buttons,
                       const QMap<int, QString>& buttonTexts);
@@ -220,12 +214,6 @@ private:
     void updateChrome(const ScreenState& screen);
     void updateTransferDirection();
     WindowPage currentPage() const;
-    bool moveArrowsShown() const;
-    void moveTrack(int offset);
-    // Adds a track below `row` unless the setlist is full, which the user is told.
-    void onTrackAddRequested(int row);
-    // Asks before the setlist dialog's answer deletes a setlist or cuts its tracks.
-    bool confirmSetlistDialogResult(const setlist& edited, int result, int type);
     void onSerialNumberAtMaximum(int maximum);
     bool isReadOnly() const { return dataMode == DataMode::Device; }
 
@@ -256,7 +244,6 @@ private:
     DataMode dataMode = DataMode::Computer;
     KestalData* currentData = nullptr;
     Kestal* currentKestal = nullptr;
-    KestalSetlistModel* currentSetlistModel = nullptr;
     quint32 pendingSerialNumber = 0;
     quint32 pendingDateCode = 0;
     bool restoreIdentity = false;
@@ -282,12 +269,9 @@ private:
     TrackTableEditing* m_trackEditing = nullptr;
     PadTableEditing* m_padEditing = nullptr;
     SetlistTabDrop* m_setlistTabDrop = nullptr;
+    SetlistWorkflows* m_setlists = nullptr;
     int m_stepAtTransfer = -1;         // the history's place when the running transfer started
     bool m_transferCarriesAll = false; // the running transfer sends setlists, pads and configuration
     bool m_setlistsAppended = false;   // the last setlist selection appended to the computer's setlists
     QString m_dfuUnavailableReason;    // why the update system could not start; empty when it runs
-    // The tab bar's remembered selection per session, and the session it showed last.
-    int m_prevKestalIndex = 0;
-    int m_prevVirtualIndex = 0;
-    Kestal* m_prevKestalPointer = nullptr;
 };

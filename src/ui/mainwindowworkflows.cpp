@@ -19,9 +19,9 @@
 #include "logcategories.h"
 #include "nametables.h"
 #include "padtableediting.h"
-#include "setlistdialog.h"
 #include "setlistrules.h"
 #include "setlisttabdrop.h"
+#include "setlistworkflows.h"
 #include "tracktableediting.h"
 
 #include <QComboBox>
@@ -31,8 +31,6 @@
 #include <QUrl>
 
 namespace {
-
-static_assert(SetlistDialogAccepted == QDialog::Accepted);
 
 const QString SetlistsItem = QStringLiteral("Setlists");
 const QString PadsItem = QStringLiteral("Pads");
@@ -44,19 +42,6 @@ QList<bool> checkedStates(const CheckListDialog& dialog)
     for (int i = 0; i < dialog.count(); ++i)
         states.append(dialog.isChecked(i));
     return states;
-}
-
-// "Rename setlist \"Tour\"", "Delete setlist \"Tour 2026\"", ... for the setlist dialog's answer.
-QString setlistDialogStep(const setlist& before, const setlist& after, int result)
-{
-    const QString name = QStringLiteral("\"%1\"").arg(before.name);
-    if (result == SetlistDialogDelete)
-        return QStringLiteral("Delete setlist %1").arg(name);
-    if (result == SetlistDialogDuplicate)
-        return QStringLiteral("Duplicate setlist %1").arg(name);
-    if (before.type != after.type)
-        return QStringLiteral("Change type of setlist %1").arg(name);
-    return QStringLiteral("Rename setlist %1").arg(name);
 }
 
 // "Import setlists", "Import pads and configuration", ...
@@ -94,16 +79,15 @@ void MainWindow::showDataSet(DataMode mode)
     const bool computer = !isReadOnly();
     currentData = computer ? virtualData : kestalData;
     currentKestal = computer ? virtualKestal : kestal;
-    currentSetlistModel = computer ? virtualSetlistModel : kestalSetlistModel;
     ui->tab_pads->setPadView(computer ? virtualPadModel : kestalPadModel,
                              computer ? virtualPadDelegate : kestalPadDelegate);
-    ui->tab_setlists->setTrackModel(currentSetlistModel);
+    m_setlists->showCopy(mode);
     // The unit's copy can be copied from, never pasted into or dragged.
-    m_trackEditing->setModel(currentSetlistModel, computer);
+    m_trackEditing->setModel(m_setlists->shownModel(), computer);
     m_padEditing->setModel(computer ? virtualPadModel : kestalPadModel, computer);
     m_setlistTabDrop->setEnabled(computer);
-    onSetlistTabChanged();
-    onSetlistChanged();
+    m_setlists->selectSetlist();
+    m_setlists->setlistsChanged(nullptr);
     onPadTabChanged();
     updateUX();
 }
@@ -133,144 +117,6 @@ void MainWindow::onClick_transfer()
     });
     if (!checkedStates(dialog).contains(false))
         markCopySaved();
-}
-
-// Setlist tabs -----------------------------------------------------------------
-
-void MainWindow::onSetlistChanged()
-{
-    Kestal* onScreen = currentKestal;
-    if (sender() != onScreen && onScreen == m_prevKestalPointer) {
-        updateUX();
-        return;
-    }
-    refreshSetlistTabs(onScreen);
-}
-
-void MainWindow::refreshSetlistTabs(Kestal* onScreen, int select)
-{
-    int& remembered = onScreen == kestal ? m_prevKestalIndex : m_prevVirtualIndex;
-    remembered = select >= 0 ? select : ui->tab_setlists->currentSetlist();
-    ui->tab_setlists->showTabs(onScreen->kestalData->setlists, remembered);
-    m_prevKestalPointer = onScreen;
-    if (ui->tab_setlists->currentSetlist() < 0)
-        updateUX();
-    else
-        onSetlistTabChanged();
-}
-
-void MainWindow::onSetlistRowChanged()
-{
-    moveArrowsUXUpdate();
-}
-
-void MainWindow::onClick_moveUp()
-{
-    moveTrack(-1);
-}
-
-void MainWindow::onClick_moveDown()
-{
-    moveTrack(1);
-}
-
-// Moves the selected track by `offset` rows in the computer copy, the selection with it.
-void MainWindow::moveTrack(int offset)
-{
-    const QModelIndex selected = ui->tab_setlists->selectedCell();
-    if (isReadOnly() || !selected.isValid())
-        return;
-    const int row = selected.row();
-    const int target = row + offset;
-    if (target < 0 || target >= virtualSetlistModel->rowCount())
-        return;
-    recordStep(offset < 0 ? QStringLiteral("Move track up") : QStringLiteral("Move track down"),
-               [this, row, target] { virtualSetlistModel->swapRows(row, target); });
-    ui->tab_setlists->selectCell(virtualSetlistModel->index(target, selected.column()));
-}
-
-// Setlist edits ------------------------------------------------------------------
-
-void MainWindow::onClick_newSetlist()
-{
-    QList<setlist> setlists = currentData->setlists;
-    if (setlists.size() > MaxSetlistsBeforeNew)
-        return;
-    setlist created;
-    created.type = MODE_ABLETON;
-    created.name = proposedSetlistName(ui->tab_setlists->setlistCount());
-    SetlistDialog dialog(created, false, this);
-    if (DialogRunner::exec(dialog) != QDialog::Accepted)
-        return;
-    created.type = dialog.typeCombo->currentIndex();
-    created.name = dialog.nameEdit->text();
-    setlists.append(created);
-    recordStep(QStringLiteral("New setlist \"%1\"").arg(created.name),
-               [this, &setlists] { currentKestal->transferSetlist(setlists); });
-    refreshSetlistTabs(currentKestal, int(setlists.size()) - 1);
-}
-
-void MainWindow::onClick_tabUpdateSetlist(int index)
-{
-    if (isReadOnly() || index < 0 || index >= currentData->setlists.size())
-        return;
-    QList<setlist> setlists = currentData->setlists;
-    SetlistDialog dialog(setlists.at(index), true, this);
-    const int result = DialogRunner::exec(dialog);
-    const setlist before = setlists.at(index);
-    const int type = dialog.typeCombo->currentIndex();
-    if (confirmSetlistDialogResult(before, result, type)
-        && applySetlistDialogResult(setlists, index, result, type, dialog.nameEdit->text()))
-        recordStep(setlistDialogStep(before, setlists.value(index), result),
-                   [this, &setlists] { currentKestal->transferSetlist(setlists); });
-}
-
-bool MainWindow::confirmSetlistDialogResult(const setlist& edited, int result, int type)
-{
-    const int count = int(edited.tracks.size());
-    QString question;
-    QString action;
-    if (result == SetlistDialogDelete && count > 0) {
-        question = QStringLiteral("Delete the setlist \"%1\" and its %2?")
-                       .arg(edited.name.toHtmlEscaped(), entriesText(count));
-        action = QStringLiteral("Delete");
-    } else if (result == SetlistDialogAccepted && tracksCutByType(type, count) > 0) {
-        question = QStringLiteral("A %1 setlist holds at most %2 entries: the last %3 of \"%4\" would be "
-                                  "deleted.<br>Change the type?")
-                       .arg(Modes_toString.value(type), QString::number(trackLimit(type)),
-                            entriesText(tracksCutByType(type, count)), edited.name.toHtmlEscaped());
-        action = QStringLiteral("Change type");
-    } else {
-        return true;
-    }
-    return popMessageBox(QStringLiteral("Setlist"), centred(question), QMessageBox::Question,
-                         QMessageBox::Ok | QMessageBox::Cancel, {{QMessageBox::Ok, action}})
-        == QMessageBox::Ok;
-}
-
-void MainWindow::onTrackAddRequested(int row)
-{
-    const int selected = ui->tab_setlists->currentSetlist();
-    if (isReadOnly() || selected < 0 || selected >= virtualData->setlists.size())
-        return;
-    const setlist& list = virtualData->setlists.at(selected);
-    if (insertionFits(list.type, int(list.tracks.size()))) {
-        recordStep(QStringLiteral("Add track"), [this, row] { virtualSetlistModel->onAddTrack(row); });
-        return;
-    }
-    popMessageBox(QStringLiteral("Setlist full"),
-                  centred(QStringLiteral("\"%1\" is full: a %2 setlist holds at most %3 entries.<br>Delete an "
-                                         "entry before adding one.")
-                              .arg(list.name.toHtmlEscaped(), Modes_toString.value(list.type),
-                                   QString::number(trackLimit(list.type)))),
-                  QMessageBox::Warning, QMessageBox::Ok, {});
-}
-
-void MainWindow::onClick_pushUpdateSetlist()
-{
-    const int index = ui->tab_setlists->currentSetlist();
-    if (index >= 0)
-        onClick_tabUpdateSetlist(index);
 }
 
 std::optional<QList<setlist>> MainWindow::selectSetlistDialog(QList<setlist> setlists, bool importMode)

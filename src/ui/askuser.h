@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QMap>
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+
+// Runs the window's styled message box: title, text, icon, buttons and the
+// buttons' own texts; returns the button clicked.
+using AskUser = std::function<int(const QString& title, const QString& text, QMessageBox::Icon icon, int buttons,
+                                  const QMap<int, QString>& buttonTexts)>;
+
+// Makes a change of the computer copy one step of its history, named for the user.
+using RecordStep = std::function<void(const QString& text, const std::function<void()>& change)>;
