@@ -13,3 +13,7 @@ using AskUser = std::function<int(const QString& title, const QString& text, QMe
 
 // Makes a change of the computer copy one step of its history, named for the user.
 using RecordStep = std::function<void(const QString& text, const std::function<void()>& change)>;
+
+// Tells the user a file could not be written: that its folder cannot be, when
+// so, otherwise the caller's title and text.
+void reportUnwritableFile(const AskUser& ask, const QString& path, const QString& title, const QString& text);

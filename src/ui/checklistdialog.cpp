@@ -45,6 +45,14 @@ CheckListDialog::Shape CheckListDialog::setlistSelection(bool importMode)
     return shape;
 }
 
+QList<bool> CheckListDialog::checkedStates() const
+{
+    QList<bool> states;
+    for (int i = 0; i < count(); ++i)
+        states.append(isChecked(i));
+    return states;
+}
+
 bool CheckListDialog::isChecked(int index) const
 {
     return index >= 0 && index < m_boxes.size() && m_boxes.at(index)->isChecked();

@@ -42,6 +42,8 @@ public:
     static Shape setlistSelection(bool importMode);
 
     bool isChecked(int index) const;
+    // Every box's state, in order.
+    QList<bool> checkedStates() const;
     int count() const { return static_cast<int>(m_boxes.size()); }
 
 private:

@@ -4,6 +4,7 @@
 #include "comparefeed.h"
 #include "comparepage.h"
 #include "configurationpage.h"
+#include "copyfileworkflows.h"
 #include "homepage.h"
 #include "leftcolumn.h"
 #include "librarypage.h"
@@ -261,8 +262,13 @@ void MainWindow::connectSignals()
     TopBar* top = ui->topWidget;
     connect(top, &TopBar::transferClicked, this, &MainWindow::onClick_transfer);
     connect(top, &TopBar::dataModeRequested, this, &MainWindow::onClick_switchDataMode);
-    connect(top, &TopBar::exportClicked, this, &MainWindow::onClick_exportJson);
-    connect(top, &TopBar::importClicked, this, &MainWindow::onClick_importJson);
+    m_files = new CopyFileWorkflows(
+        virtualKestal, [this] { return currentData; }, ui->tab_config, askUser(), recorder(), this);
+    m_files->setDirectory(&lastDirectory);
+    m_files->setBackupFolder(m_backupFolder);
+    connect(m_files, &CopyFileWorkflows::copySaved, this, &MainWindow::markCopySaved);
+    connect(top, &TopBar::exportClicked, m_files, &CopyFileWorkflows::exportCopy);
+    connect(top, &TopBar::importClicked, m_files, &CopyFileWorkflows::importFile);
     connect(ui->leftWidget, &LeftColumn::helpClicked, this, &MainWindow::onClick_help);
     connect(ui->leftWidget, &LeftColumn::pageRequested, this, &MainWindow::onClick_setInterfaceMode);
 }
@@ -283,12 +289,12 @@ void MainWindow::connectPages()
         QTimer::singleShot(m_flashButtonPauseMs, this, &MainWindow::updateUX);
     });
 
-    m_setlists = new SetlistWorkflows(
-        ui->tab_setlists, {kestal, kestalSetlistModel, kestalSetlistDelegate},
-        {virtualKestal, virtualSetlistModel, virtualSetlistDelegate}, askUser(),
-        [this](const QString& text, const std::function<void()>& change) { recordStep(text, change); }, this);
+    m_setlists =
+        new SetlistWorkflows(ui->tab_setlists, {kestal, kestalSetlistModel, kestalSetlistDelegate},
+                             {virtualKestal, virtualSetlistModel, virtualSetlistDelegate}, askUser(), recorder(), this);
     connect(m_setlists, &SetlistWorkflows::screenChanged, this, &MainWindow::updateUX);
-    connect(ui->tab_setlists, &SetlistsPage::exportPdfClicked, this, &MainWindow::onClick_exportSetlistToPDF);
+    connect(ui->tab_setlists, &SetlistsPage::exportPdfClicked, m_files,
+            [this] { m_files->exportSetlistToPdf(ui->tab_setlists->currentSetlist()); });
 
     connect(ui->tab_pads, &PadsPage::bankSelected, this, &MainWindow::onPadTabChanged);
     connect(ui->tab_config, &ConfigurationPage::configEdited, this, &MainWindow::onParamChange);
@@ -324,6 +330,11 @@ AskUser MainWindow::askUser()
     };
 }
 
+RecordStep MainWindow::recorder()
+{
+    return [this](const QString& text, const std::function<void()>& change) { recordStep(text, change); };
+}
+
 void MainWindow::onSetlistChanged()
 {
     m_setlists->setlistsChanged(qobject_cast<Kestal*>(sender()));
@@ -333,6 +344,7 @@ void MainWindow::setBackupFolder(const QString& folder)
 {
     m_backupFolder = folder;
     m_compareFeed->setBackupFolder(folder);
+    m_files->setBackupFolder(folder);
 }
 
 void MainWindow::setUpViews()
@@ -454,6 +466,32 @@ void MainWindow::setTableViewColumnWidth()
 {
     ui->tab_pads->fitColumns();
     ui->tab_setlists->fitColumns();
+}
+
+// Data mode --------------------------------------------------------------------
+
+void MainWindow::onClick_switchDataMode(DataMode mode)
+{
+    showDataSet(mode);
+}
+
+void MainWindow::showDataSet(DataMode mode)
+{
+    dataMode = mode;
+    const bool computer = !isReadOnly();
+    currentData = computer ? virtualData : kestalData;
+    currentKestal = computer ? virtualKestal : kestal;
+    ui->tab_pads->setPadView(computer ? virtualPadModel : kestalPadModel,
+                             computer ? virtualPadDelegate : kestalPadDelegate);
+    m_setlists->showCopy(mode);
+    // The unit's copy can be copied from, never pasted into or dragged.
+    m_trackEditing->setModel(m_setlists->shownModel(), computer);
+    m_padEditing->setModel(computer ? virtualPadModel : kestalPadModel, computer);
+    m_setlistTabDrop->setEnabled(computer);
+    m_setlists->selectSetlist();
+    m_setlists->setlistsChanged(nullptr);
+    onPadTabChanged();
+    updateUX();
 }
 
 // The screen from state --------------------------------------------------------

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+class CopyFileWorkflows;
 class CopyHistory;
 class CompareFeed;
 class KestalConfigModel;
@@ -121,15 +122,7 @@ public slots:
     // Data workflows.
     void onClick_switchDataMode(DataMode mode);
     void onClick_transfer();
-    // True once the file is written.
-    bool onClick_exportJson();
-    bool exportAllInJson(bool setlists, bool pads, bool config);
-    void onClick_importJson();
-    void onClick_exportSetlistToPDF();
     void onClick_setSNAndCode(quint32 serialNumber, quint32 dateCode);
-    // The setlists chosen; nothing when an import's selection was closed or cancelled.
-    std::optional<QList<setlist>> selectSetlistDialog(QList<setlist> setlists, bool importMode);
-    QList<bool> selectSetlistInformation(setlist sl);
 
     // Firmware update page and the service page's container tools.
     void onClick_browseFile();
@@ -167,6 +160,7 @@ private:
     // A copy's setlists changed; the session that says so is the sender.
     void onSetlistChanged();
     AskUser askUser();
+    RecordStep recorder();
     // Opens a box from the event loop, outside the signal that asks for it.
     void popMessageBoxLater(const QString& title, const QString& text, QMessageBox::Icon icon);
     void takeDroppedFile(const QString& path);
@@ -174,7 +168,6 @@ private:
     bool explainDfuUnavailable();
     // False, after telling the user, when a file could not be written.
     bool saveBinaryAndManifest(const QByteArray& binary, const QJsonDocument& manifest);
-    void reportUnwritableFile(const QString& path, const QString& title, const QString& text);
     int popMessageBox(const QString& title, const QString& text, QMessageBox::Icon icon, int buttons,
                       const QMap<int, QString>& buttonTexts);
 
@@ -270,8 +263,8 @@ private:
     PadTableEditing* m_padEditing = nullptr;
     SetlistTabDrop* m_setlistTabDrop = nullptr;
     SetlistWorkflows* m_setlists = nullptr;
+    CopyFileWorkflows* m_files = nullptr;
     int m_stepAtTransfer = -1;         // the history's place when the running transfer started
     bool m_transferCarriesAll = false; // the running transfer sends setlists, pads and configuration
-    bool m_setlistsAppended = false;   // the last setlist selection appended to the computer's setlists
     QString m_dfuUnavailableReason;    // why the update system could not start; empty when it runs
 };

@@ -4,6 +4,8 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "checklistdialog.h"
+#include "copyfileworkflows.h"
 #include "copyhistory.h"
 #include "dialogrunner.h"
 #include "kestaldata.h"
@@ -77,6 +79,33 @@ bool MainWindow::backUpUnit(UnitBackup::Occasion occasion)
     m_lastBackup.clear();
     showStatus(QStringLiteral("No backup saved"), QStringLiteral("warning"), reason);
     return true;
+}
+
+// Transfer ----------------------------------------------------------------------
+
+void MainWindow::onClick_transfer()
+{
+    CheckListDialog dialog(QStringLiteral("Select information to transfer"),
+                           {{CopyParts::Setlists}, {CopyParts::Pads}, {CopyParts::Config}});
+    if (DialogRunner::exec(dialog) != QDialog::Accepted)
+        return;
+    // A copy is taken only from a unit read to the end.
+    if (isReadOnly() && !kestal->copyComplete())
+        return;
+    if (!isReadOnly()) {
+        transferToKestal(dialog.isChecked(0), dialog.isChecked(1), dialog.isChecked(2));
+        return;
+    }
+    recordStep(QStringLiteral("Transfer to Computer"), [this, &dialog] {
+        if (dialog.isChecked(0))
+            virtualKestal->transferSetlist(kestalData->setlists);
+        if (dialog.isChecked(1))
+            virtualKestal->transferPads(kestalData->pads);
+        if (dialog.isChecked(2))
+            virtualKestal->transferConfiguration(kestalData->config);
+    });
+    if (!dialog.checkedStates().contains(false))
+        markCopySaved();
 }
 
 // Transfer to the Kestal ------------------------------------------------------------
@@ -297,7 +326,7 @@ bool MainWindow::mayClose()
         // The export writes the data on screen: the computer copy, then.
         if (isReadOnly())
             showDataSet(DataMode::Computer);
-        if (!onClick_exportJson())
+        if (!m_files->exportCopy())
             return false;
         question = QStringLiteral("Not every changed part of the computer copy was exported.<br>Export all of it "
                                   "before closing?");

@@ -309,8 +309,25 @@ bool MainWindow::saveBinaryAndManifest(const QByteArray& binary, const QJsonDocu
                                    failedPath, reason))
         return true;
     qCWarning(catWindow).noquote() << "Cannot write" << failedPath << reason;
-    reportUnwritableFile(failedPath, QStringLiteral("Unpacking failed"),
+    reportUnwritableFile(askUser(), failedPath, QStringLiteral("Unpacking failed"),
                          centred(QStringLiteral("The unpacked file could not be written:<br>%1<br>%2")
                                      .arg(failedPath.toHtmlEscaped(), reason.toHtmlEscaped())));
     return false;
+}
+
+// Service page -------------------------------------------------------------------------
+
+void MainWindow::onSerialNumberAtMaximum(int maximum)
+{
+    popMessageBox(QStringLiteral("Serial number"),
+                  centred(QStringLiteral("%1 is the highest serial number: there is no next one to give.<br>Enter "
+                                         "a lower serial number.")
+                              .arg(maximum)),
+                  QMessageBox::Warning, QMessageBox::Ok, {});
+}
+
+void MainWindow::onClick_setSNAndCode(quint32 serialNumber, quint32 dateCode)
+{
+    kestal->setSerialNumber(serialNumber);
+    kestal->setDateCode(dateCode);
 }
