@@ -18,3 +18,17 @@ void reportUnwritableFile(const AskUser& ask, const QString& path, const QString
     }
     ask(title, text, QMessageBox::Warning, QMessageBox::Ok, {});
 }
+
+void askLater(QObject* context, const AskUser& ask, const QString& title, const QString& text, QMessageBox::Icon icon)
+{
+    QMetaObject::invokeMethod(
+        context, [ask, title, text, icon] { ask(title, text, icon, QMessageBox::Ok, {}); }, Qt::QueuedConnection);
+}
+
+QString htmlLines(const QStringList& lines)
+{
+    QStringList escaped;
+    for (const QString& line : lines)
+        escaped.append(line.toHtmlEscaped());
+    return escaped.join(QStringLiteral("<br>"));
+}

@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -17,3 +18,9 @@ using RecordStep = std::function<void(const QString& text, const std::function<v
 // Tells the user a file could not be written: that its folder cannot be, when
 // so, otherwise the caller's title and text.
 void reportUnwritableFile(const AskUser& ask, const QString& path, const QString& title, const QString& text);
+
+// Opens the box from the event loop, outside the signal that asks for it.
+void askLater(QObject* context, const AskUser& ask, const QString& title, const QString& text, QMessageBox::Icon icon);
+
+// The lines escaped for a message box, one under the other.
+QString htmlLines(const QStringList& lines);

@@ -36,15 +36,19 @@
 #include "tracktableediting.h"
 #include "undocontrols.h"
 #include "unitlinewatch.h"
+#include "updateworkflows.h"
 #include "windowrules.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
@@ -176,13 +180,9 @@ void MainWindow::createDeviceSession(std::unique_ptr<MidiPortBackend> backend)
     kestalSetlistDelegate = new KestalSetlistDelegate(this);
 
     connect(kestal, &Kestal::connectionStatusChange, this, &MainWindow::onKestalConnectionStatusChange);
-    connect(kestal, &Kestal::dfuFlashingChange, this, &MainWindow::onDFUupdate);
-    connect(kestal, &Kestal::updateFailed, this, &MainWindow::onUpdateFailed);
-    connect(kestal, &Kestal::dfuUnavailable, this, &MainWindow::onDFUUnavailable);
-    connect(kestal, &Kestal::dfuDriverMissing, this, &MainWindow::onDfuDriverMissing);
+    createUpdateWorkflows();
     connect(kestal, &Kestal::configurationChange, this, &MainWindow::onKestalParameterChange);
     connect(kestal, &Kestal::configurationChange, kestalConfigModel, &KestalConfigModel::onParametersChanged);
-    connect(kestal, &Kestal::dfuFlashProgress, this, &MainWindow::onDFUFlashProgress);
     connect(kestal, &Kestal::padListChange, kestalPadModel, &KestalPadModel::onParametersChanged);
     connect(kestal, &Kestal::setlistListChange, kestalSetlistModel, &KestalSetlistModel::onParametersChanged);
     connect(kestal, &Kestal::setlistListChange, this, &MainWindow::onSetlistChanged);
@@ -195,7 +195,21 @@ void MainWindow::createDeviceSession(std::unique_ptr<MidiPortBackend> backend)
     m_transferWatch = new TransferWatch(kestal, this);
     connect(m_transferWatch, &TransferWatch::progressChanged, this, &MainWindow::onTransferProgress);
     connect(m_transferWatch, &TransferWatch::finished, this, &MainWindow::onTransferFinished);
-    connectUpdateRestore();
+    m_update->watchForRestore();
+}
+
+void MainWindow::createUpdateWorkflows()
+{
+    const auto backUp = [this]() -> std::optional<QString> {
+        if (!backUpUnit(UnitBackup::Occasion::BeforeUpdate))
+            return std::nullopt;
+        return m_lastBackup;
+    };
+    m_update = new UpdateWorkflows(kestal, ui->tab_update, ui->tab_debug, askUser(), backUp, this);
+    m_update->setDirectory(&lastDirectory);
+    connect(m_update, &UpdateWorkflows::screenChanged, this, &MainWindow::updateUX);
+    connect(m_update, &UpdateWorkflows::status, ui->topWidget, &TopBar::showStatus);
+    connect(m_update, &UpdateWorkflows::serviceUnlocked, ui->leftWidget, &LeftColumn::revealServicePage);
 }
 
 void MainWindow::createComputerSession()
@@ -208,7 +222,6 @@ void MainWindow::createComputerSession()
     virtualPadDelegate = new KestalPadDelegate(MODE_ABLETON, this);
     virtualSetlistDelegate = new KestalSetlistDelegate(this);
     currentData = virtualData;
-    currentKestal = virtualKestal;
 
     connect(virtualKestal, &Kestal::configurationChange, virtualConfigModel, &KestalConfigModel::onParametersChanged);
     // The configuration widgets show the computer's copy, and an export reads them:
@@ -280,11 +293,8 @@ void MainWindow::connectPages()
     connect(unitLine, &UnitLineWatch::changed, ui->tab_homepage, &HomePage::showUnitLine);
     ui->tab_homepage->showUnitLine(unitLine->line(), unitLine->details());
 
-    UpdatePage* update = ui->tab_update;
-    connect(update, &UpdatePage::browseClicked, this, &MainWindow::onClick_browseFile);
-    connect(update, &UpdatePage::flashClicked, this, &MainWindow::onClick_updateDevice);
     // Update starts at most once per click: the button comes back after a pause.
-    connect(update, &UpdatePage::flashClicked, this, [this] {
+    connect(ui->tab_update, &UpdatePage::flashClicked, this, [this] {
         ui->tab_update->holdFlashButton();
         QTimer::singleShot(m_flashButtonPauseMs, this, &MainWindow::updateUX);
     });
@@ -299,12 +309,7 @@ void MainWindow::connectPages()
     connect(ui->tab_pads, &PadsPage::bankSelected, this, &MainWindow::onPadTabChanged);
     connect(ui->tab_config, &ConfigurationPage::configEdited, this, &MainWindow::onParamChange);
 
-    ServicePage* service = ui->tab_debug;
-    connect(service, &ServicePage::identityClicked, this, &MainWindow::onClick_setSNAndCode);
-    connect(service, &ServicePage::serialNumberAtMaximum, this, &MainWindow::onSerialNumberAtMaximum);
-    connect(service, &ServicePage::testModeClicked, this, &MainWindow::onClick_startTestMode);
-    connect(service, &ServicePage::mergeClicked, this, &MainWindow::onClick_mergeBinary);
-    connect(service, &ServicePage::unmergeClicked, this, &MainWindow::onClick_unmergeBinary);
+    connect(ui->tab_debug, &ServicePage::testModeClicked, this, &MainWindow::onClick_startTestMode);
 }
 
 void MainWindow::connectComparePage()
@@ -384,6 +389,43 @@ void MainWindow::applyStyle()
 int MainWindow::popMessageBox(QString title, QString text, QMessageBox::Icon icon, int buttons)
 {
     return popMessageBox(title, text, icon, buttons, {});
+}
+
+bool MainWindow::loadFile(QString path)
+{
+    return m_update->loadFile(path);
+}
+
+void MainWindow::onClick_updateDevice()
+{
+    m_update->updateDevice();
+}
+
+void MainWindow::onDFUFlashProgress(int written, int total)
+{
+    m_update->showFlashProgress(written, total);
+}
+
+void MainWindow::setDriverInstaller(DriverInstallerCalls calls)
+{
+    m_update->setDriverInstaller(std::move(calls));
+}
+
+void MainWindow::popMessageBoxLater(const QString& title, const QString& text, QMessageBox::Icon icon)
+{
+    askLater(this, askUser(), title, text, icon);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    for (const QUrl& url : event->mimeData()->urls())
+        m_update->takeDroppedFile(url.toLocalFile());
 }
 
 WindowPage MainWindow::currentPage() const
@@ -480,7 +522,6 @@ void MainWindow::showDataSet(DataMode mode)
     dataMode = mode;
     const bool computer = !isReadOnly();
     currentData = computer ? virtualData : kestalData;
-    currentKestal = computer ? virtualKestal : kestal;
     ui->tab_pads->setPadView(computer ? virtualPadModel : kestalPadModel,
                              computer ? virtualPadDelegate : kestalPadDelegate);
     m_setlists->showCopy(mode);
@@ -499,12 +540,12 @@ void MainWindow::showDataSet(DataMode mode)
 void MainWindow::updateUX()
 {
     const ScreenState screen = screenState();
-    ui->tab_update->show(screen, loadedFileName);
+    ui->tab_update->show(screen, m_update->loadedFileName());
     ui->tab_setlists->show(screen, !currentData->setlists.isEmpty(), m_setlists->moveArrowsShown());
     ui->tab_pads->show(screen);
     ui->tab_config->show(screen, currentData->config);
     ui->tab_debug->show(screen);
-    restoreIdentityIfDue();
+    m_update->restoreIdentityIfDue();
     updateChrome(screen);
     setTableViewColumnWidth();
 }
@@ -514,28 +555,8 @@ ScreenState MainWindow::screenState() const
     WindowFacts facts;
     facts.dataMode = dataMode;
     facts.page = currentPage();
-    facts.firmwareLoaded = firmwareLoaded;
-    facts.loadedFirmwareVersion = loadedFirmwareVersion;
-    facts.dfuUnavailableReason = m_dfuUnavailableReason;
+    m_update->describe(facts);
     return screenStateOf(*kestal, facts);
-}
-
-void MainWindow::restoreIdentityIfDue()
-{
-    // After an update the unit comes back with its serial number and date code of before.
-    const bool present = kestal->state == Kestal::MASTER || kestal->state == Kestal::SPARE;
-    if (!present || kestalData->hwVersion == 0)
-        return;
-    if (restoreIdentity) {
-        restoreIdentity = false;
-        if (pendingSerialNumber != kestalData->serialNumber) {
-            kestal->setSerialNumber(pendingSerialNumber);
-            kestal->setDateCode(pendingDateCode);
-        }
-    } else {
-        pendingSerialNumber = 0;
-        pendingDateCode = 0;
-    }
 }
 
 void MainWindow::updateChrome(const ScreenState& screen)

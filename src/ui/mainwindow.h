@@ -2,20 +2,18 @@
 
 #include "askuser.h"
 #include "configparams.h"
+#include "driverinstallercalls.h"
 #include "kestal.h"
 #include "recoverystore.h"
 #include "screenstate.h"
 #include "transferwatch.h"
 #include "unitbackup.h"
-#include "windriverinstaller.h"
 
 #include <QList>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QString>
-#include <QStringList>
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,32 +30,19 @@ class KestalSetlistModel;
 class LibraryPage;
 class MidiPortBackend;
 class PadTableEditing;
-class QDialog;
-class QJsonDocument;
 class QModelIndex;
-class QPushButton;
 class QTimer;
 class QUndoStack;
 class SetlistTabDrop;
 class SetlistWorkflows;
 class TrackTableEditing;
 class UndoControls;
+class UpdateWorkflows;
 class SongLibrary;
-class UpdateRestore;
-struct setlist;
 
 namespace Ui {
 class MainWindow;
 }
-
-// The driver installer as the window calls it; tests replace the calls.
-struct DriverInstallerCalls {
-    std::function<bool()> isSupportedPlatform;
-    std::function<QString()> driverPackagePath;
-    std::function<WinDriverInstaller::InstallResult(QString& error)> installDriver;
-
-    static DriverInstallerCalls system();
-};
 
 // How long the flash button stays disabled after a click before the screen is recomputed.
 inline constexpr int FlashButtonPauseMs = 2000;
@@ -122,19 +107,11 @@ public slots:
     // Data workflows.
     void onClick_switchDataMode(DataMode mode);
     void onClick_transfer();
-    void onClick_setSNAndCode(quint32 serialNumber, quint32 dateCode);
 
-    // Firmware update page and the service page's container tools.
-    void onClick_browseFile();
+    // The firmware update, which the update workflows run.
     bool loadFile(QString path);
     void onClick_updateDevice();
     void onDFUFlashProgress(int written, int total);
-    void onDFUupdate(bool success);
-    void onUpdateFailed(QString reason);
-    void onDFUUnavailable(QString reason);
-    void onDfuDriverMissing();
-    void onClick_mergeBinary(const QString& binaryPath, const QString& manifestPath);
-    void onClick_unmergeBinary(const QString& containerPath);
 
 protected:
     // Asks before the computer copy's changes are lost.
@@ -145,6 +122,7 @@ protected:
 private:
     void buildForm();
     void createDeviceSession(std::unique_ptr<MidiPortBackend> backend);
+    void createUpdateWorkflows();
     void createComputerSession();
     // Opens the song library and puts its page in the stack; a library that
     // cannot be opened leaves the page telling why.
@@ -163,11 +141,6 @@ private:
     RecordStep recorder();
     // Opens a box from the event loop, outside the signal that asks for it.
     void popMessageBoxLater(const QString& title, const QString& text, QMessageBox::Icon icon);
-    void takeDroppedFile(const QString& path);
-    // Tells the user once why updates are off; true when the update asked for must not start.
-    bool explainDfuUnavailable();
-    // False, after telling the user, when a file could not be written.
-    bool saveBinaryAndManifest(const QByteArray& binary, const QJsonDocument& manifest);
     int popMessageBox(const QString& title, const QString& text, QMessageBox::Icon icon, int buttons,
                       const QMap<int, QString>& buttonTexts);
 
@@ -178,14 +151,6 @@ private:
     bool backUpUnit(UnitBackup::Occasion occasion);
     void onTransferProgress();
     void onTransferFinished(TransferWatch::Outcome outcome);
-    // The update that may erase the unit: asked before, restored after.
-    bool confirmUpdate(bool onMidi);
-    void connectUpdateRestore();
-    void askToRestore(const QStringList& parts);
-    void onRestored();
-    void onRestoreFailed(const QStringList& missing, const QString& reason);
-    void onUnitCannotHold(const QStringList& differences);
-    QString updateBackupDetail() const;
     // The status line under the page title; tone is "", "good" or "warning".
     void showStatus(const QString& text, const QString& tone, const QString& detail = QString());
     // The history: edits made in the tables become steps named for the user.
@@ -203,11 +168,9 @@ private:
     void offerLeftover();
     // The steps of updateUX, in order.
     ScreenState screenState() const;
-    void restoreIdentityIfDue();
     void updateChrome(const ScreenState& screen);
     void updateTransferDirection();
     WindowPage currentPage() const;
-    void onSerialNumberAtMaximum(int maximum);
     bool isReadOnly() const { return dataMode == DataMode::Device; }
 
     std::unique_ptr<Ui::MainWindow> ui;
@@ -230,28 +193,16 @@ private:
     KestalSetlistModel* virtualSetlistModel = nullptr;
     KestalSetlistDelegate* virtualSetlistDelegate = nullptr;
 
-    bool firmwareLoaded = false;
-    int loadedFirmwareVersion = 0;
-    QString loadedFileName;
     quint32 epochTime = 0;
     DataMode dataMode = DataMode::Computer;
     KestalData* currentData = nullptr;
-    Kestal* currentKestal = nullptr;
-    quint32 pendingSerialNumber = 0;
-    quint32 pendingDateCode = 0;
-    bool restoreIdentity = false;
-    bool dfuUnavailableShown = false;
-    bool serviceUnlocked = false;
-    bool driverPromptShown = false;
 
     QTimer* m_epochTimer = nullptr;
     int m_flashButtonPauseMs = FlashButtonPauseMs;
-    DriverInstallerCalls m_driverInstaller = DriverInstallerCalls::system();
     TransferWatch* m_transferWatch = nullptr;
     SongLibrary* m_library = nullptr;
     LibraryPage* m_libraryPage = nullptr;
     CompareFeed* m_compareFeed = nullptr;
-    UpdateRestore* m_updateRestore = nullptr;
     QString m_backupFolder = UnitBackup::defaultFolder();
     QString m_recoveryFolder = RecoveryStore::defaultFolder();
     RecoveryStore* m_recovery = nullptr; // made by startRecovery()
@@ -264,7 +215,7 @@ private:
     SetlistTabDrop* m_setlistTabDrop = nullptr;
     SetlistWorkflows* m_setlists = nullptr;
     CopyFileWorkflows* m_files = nullptr;
+    UpdateWorkflows* m_update = nullptr;
     int m_stepAtTransfer = -1;         // the history's place when the running transfer started
     bool m_transferCarriesAll = false; // the running transfer sends setlists, pads and configuration
-    QString m_dfuUnavailableReason;    // why the update system could not start; empty when it runs
 };

@@ -36,18 +36,6 @@ int MainWindow::popMessageBox(const QString& title, const QString& text, QMessag
     return DialogRunner::exec(box);
 }
 
-namespace {
-
-QString htmlLines(const QStringList& lines)
-{
-    QStringList escaped;
-    for (const QString& line : lines)
-        escaped.append(line.toHtmlEscaped());
-    return escaped.join(QStringLiteral("<br>"));
-}
-
-} // namespace
-
 // Backups -------------------------------------------------------------------------
 
 bool MainWindow::backUpUnit(UnitBackup::Occasion occasion)
@@ -165,77 +153,6 @@ void MainWindow::onTransferFinished(TransferWatch::Outcome outcome)
                            QMessageBox::Warning);
         break;
     }
-}
-
-// Restore after an update -------------------------------------------------------------
-
-void MainWindow::connectUpdateRestore()
-{
-    m_updateRestore = new UpdateRestore(kestal, this);
-    // The questions open from the event loop, outside the session's signal handling.
-    connect(m_updateRestore, &UpdateRestore::restoreNeeded, this, &MainWindow::askToRestore, Qt::QueuedConnection);
-    connect(m_updateRestore, &UpdateRestore::restoreFailed, this, &MainWindow::onRestoreFailed, Qt::QueuedConnection);
-    connect(m_updateRestore, &UpdateRestore::unitCannotHold, this, &MainWindow::onUnitCannotHold, Qt::QueuedConnection);
-    connect(m_updateRestore, &UpdateRestore::restored, this, &MainWindow::onRestored);
-    connect(m_updateRestore, &UpdateRestore::unitMatches, this,
-            [this] { showStatus(UpdateTexts::matchesText(), QStringLiteral("good"), updateBackupDetail()); });
-    connect(m_updateRestore, &UpdateRestore::progressChanged, this,
-            [this](const QString& text) { showStatus(text, QString(), updateBackupDetail()); });
-}
-
-QString MainWindow::updateBackupDetail() const
-{
-    return QStringLiteral("Backup before the update: %1").arg(QDir::toNativeSeparators(m_updateRestore->backupPath()));
-}
-
-void MainWindow::askToRestore(const QStringList& parts)
-{
-    const int answer = popMessageBox(
-        QStringLiteral("Restore the Kestal"), centred(UpdateTexts::restoreQuestion(parts).toHtmlEscaped()),
-        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
-        {{QMessageBox::Yes, UpdateTexts::restoreButton()}, {QMessageBox::No, UpdateTexts::notNowButton()}});
-    if (answer == QMessageBox::Yes) {
-        m_updateRestore->restore();
-        return;
-    }
-    m_updateRestore->dismiss();
-    showStatus(QStringLiteral("%1 Backup: %2")
-                   .arg(UpdateTexts::notRestoredText(parts), QFileInfo(m_updateRestore->backupPath()).fileName()),
-               QStringLiteral("warning"), updateBackupDetail());
-}
-
-void MainWindow::onRestored()
-{
-    showStatus(UpdateTexts::matchesText(), QStringLiteral("good"), updateBackupDetail());
-    popMessageBoxLater(
-        QStringLiteral("Kestal restored"),
-        centred(
-            QStringLiteral("%1.<br>%2.")
-                .arg(UpdateTexts::restoredText(QDir::toNativeSeparators(m_updateRestore->backupPath())).toHtmlEscaped(),
-                     UpdateTexts::matchesText())),
-        QMessageBox::Information);
-}
-
-void MainWindow::onRestoreFailed(const QStringList& missing, const QString& reason)
-{
-    const QString text = UpdateTexts::restoreFailedText(missing, reason);
-    showStatus(text, QStringLiteral("warning"), updateBackupDetail());
-    const int answer = popMessageBox(
-        QStringLiteral("Restore incomplete"), centred(text.toHtmlEscaped()), QMessageBox::Warning,
-        QMessageBox::Retry | QMessageBox::No,
-        {{QMessageBox::Retry, UpdateTexts::tryAgainButton()}, {QMessageBox::No, UpdateTexts::notNowButton()}});
-    if (answer == QMessageBox::Retry)
-        m_updateRestore->restore();
-    else
-        m_updateRestore->dismiss();
-}
-
-void MainWindow::onUnitCannotHold(const QStringList& differences)
-{
-    showStatus(QStringLiteral("The Kestal differs from the backup."), QStringLiteral("warning"), updateBackupDetail());
-    popMessageBox(QStringLiteral("Restore differs"),
-                  QStringLiteral("%1<br>%2").arg(UpdateTexts::cannotHoldText().toHtmlEscaped(), htmlLines(differences)),
-                  QMessageBox::Warning, QMessageBox::Ok);
 }
 
 // Status line ------------------------------------------------------------------------
