@@ -263,8 +263,7 @@ void MainWindow::createLibrary()
     ui->mainwindow_tabwidget->insertTab(int(WindowPage::Library), m_libraryPage, QStringLiteral("Library"));
     auto* workflows = new LibraryWorkflows(m_library, m_libraryPage, virtualKestal, kestal, askUser(), this);
     workflows->setDirectory(&lastDirectory);
-    workflows->setStepRecorder(
-        [this](const QString& text, const std::function<void()>& change) { recordStep(text, change); });
+    workflows->setStepRecorder(recorder());
 }
 
 void MainWindow::connectSignals()

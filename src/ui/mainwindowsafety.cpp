@@ -12,8 +12,6 @@
 #include "kestalsetlistmodel.h"
 #include "logcategories.h"
 #include "stepnames.h"
-#include "updaterestore.h"
-#include "updatetexts.h"
 #include "windowrules.h"
 
 #include <QAbstractButton>
@@ -69,7 +67,7 @@ bool MainWindow::backUpUnit(UnitBackup::Occasion occasion)
     return true;
 }
 
-// Transfer ----------------------------------------------------------------------
+// The transfer button ----------------------------------------------------------
 
 void MainWindow::onClick_transfer()
 {
