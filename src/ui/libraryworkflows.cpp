@@ -26,8 +26,8 @@ const QString CsvFilter = QStringLiteral("Song lists (*.csv *.tsv *.txt);;All fi
 const QString DataFileFilter = QStringLiteral("Kestal data file (*.kcf)");
 } // namespace
 
-LibraryWorkflows::LibraryWorkflows(SongLibrary* library, LibraryPage* page, Kestal* computerCopy, Kestal* unit, Ask ask,
-                                   QWidget* dialogParent)
+LibraryWorkflows::LibraryWorkflows(SongLibrary* library, LibraryPage* page, Kestal* computerCopy, Kestal* unit,
+                                   AskUser ask, QWidget* dialogParent)
     : QObject(page)
     , m_library(library)
     , m_page(page)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QMap>
-#include <QMessageBox>
+#include "askuser.h"
+
 #include <QObject>
 #include <QString>
 
@@ -21,14 +21,8 @@ class LibraryWorkflows : public QObject {
     Q_OBJECT
 
 public:
-    // Runs a styled message box: title, text, icon, buttons, button texts.
-    using Ask = std::function<int(const QString&, const QString&, QMessageBox::Icon, int, const QMap<int, QString>&)>;
-
-    LibraryWorkflows(SongLibrary* library, LibraryPage* page, Kestal* computerCopy, Kestal* unit, Ask ask,
+    LibraryWorkflows(SongLibrary* library, LibraryPage* page, Kestal* computerCopy, Kestal* unit, AskUser ask,
                      QWidget* dialogParent);
-
-    // Runs a change of the computer copy as one step named for the user.
-    using RecordStep = std::function<void(const QString&, const std::function<void()>&)>;
 
     // The folder the file dialogs open in, shared with the window's.
     void setDirectory(QString* directory) { m_directory = directory; }
@@ -56,7 +50,7 @@ private:
     LibraryPage* m_page;
     Kestal* m_computerCopy;
     Kestal* m_unit;
-    Ask m_ask;
+    AskUser m_ask;
     QWidget* m_dialogParent;
     QString* m_directory = nullptr;
     RecordStep m_recordStep = [](const QString&, const std::function<void()>& change) { change(); };
