@@ -146,7 +146,8 @@ void SetlistWorkflows::moveTrack(int offset)
 void SetlistWorkflows::newSetlist()
 {
     QList<setlist> setlists = shownSetlists();
-    if (setlists.size() > MaxSetlistsBeforeNew)
+    // Only the computer copy takes new setlists; the unit's changes by transfer alone.
+    if (readOnly() || setlists.size() > MaxSetlistsBeforeNew)
         return;
     setlist created;
     created.type = MODE_ABLETON;
