@@ -7,6 +7,8 @@
 
 #include <QUndoStack>
 
+#include <algorithm>
+
 namespace {
 
 bool sameSetlistsOtherTracks(const QList<setlist>& a, const QList<setlist>& b)
@@ -18,6 +20,17 @@ bool sameSetlistsOtherTracks(const QList<setlist>& a, const QList<setlist>& b)
             return false;
     }
     return true;
+}
+
+// The first place where two lists differ; the shorter one's end when it begins the other.
+template <typename T>
+int firstDifference(const QList<T>& a, const QList<T>& b)
+{
+    const qsizetype common = std::min(a.size(), b.size());
+    qsizetype index = 0;
+    while (index < common && a.at(index) == b.at(index))
+        ++index;
+    return int(index);
 }
 
 } // namespace
@@ -82,4 +95,16 @@ void CopyHistory::apply(const ComputerCopy& target, const ComputerCopy& from)
         m_session->transferConfiguration(target.config);
     m_committed = ComputerCopy::of(*m_session->kestalData);
     m_applying = false;
+    tellWhere(target, from);
+}
+
+void CopyHistory::tellWhere(const ComputerCopy& target, const ComputerCopy& from)
+{
+    if (target.setlists != from.setlists)
+        emit stepPutBack(CopyPart::Setlists,
+                         std::min(firstDifference(target.setlists, from.setlists), int(target.setlists.size()) - 1));
+    else if (target.pads != from.pads)
+        emit stepPutBack(CopyPart::Pads, firstDifference(target.pads, from.pads));
+    else if (target.config != from.config)
+        emit stepPutBack(CopyPart::Configuration, -1);
 }

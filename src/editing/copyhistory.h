@@ -10,6 +10,9 @@
 class Kestal;
 class QUndoStack;
 
+// The parts of the computer copy, each on a page of its own.
+enum class CopyPart { Setlists, Pads, Configuration };
+
 // Turns every change of the computer copy into one named step on an undo
 // stack. A change is either run through record(), or made elsewhere (a cell
 // edited in a table) and taken in by capture(). Undo and redo put a snapshot
@@ -42,10 +45,14 @@ signals:
     // setlists were put back without the session's change signal, so that the
     // tables redraw the rows that differ from `previous` instead of reloading.
     void tracksRestored(const QList<setlist>& previous);
+    // Undo or redo put a step back: the first part it changed, and there the
+    // first setlist or pad that differs (-1 for the configuration).
+    void stepPutBack(CopyPart part, int index);
 
 private:
     void apply(const ComputerCopy& target, const ComputerCopy& from);
     void push(const QString& text, const ComputerCopy& now);
+    void tellWhere(const ComputerCopy& target, const ComputerCopy& from);
 
     Kestal* m_session;
     QUndoStack* m_stack;

@@ -244,6 +244,7 @@ void MainWindow::createHistory()
     m_undoControls = new UndoControls(m_undoStack, this, ui->topWidget->undoButton(), ui->topWidget->redoButton());
     connect(m_undoStack, &QUndoStack::indexChanged, this, &MainWindow::onCopyStepped);
     connect(m_history, &CopyHistory::tracksRestored, m_setlists, &SetlistWorkflows::tracksRestored);
+    connect(m_history, &CopyHistory::stepPutBack, this, &MainWindow::showPutBack);
     m_trackEditing = new TrackTableEditing(ui->tab_setlists->trackView(), m_history, this);
     m_trackEditing->setModel(virtualSetlistModel, true);
     m_padEditing = new PadTableEditing(ui->tab_pads->padView(), m_history, this);
@@ -477,6 +478,28 @@ void MainWindow::onPadTabChanged()
     }
     kestalPadDelegate->mode = mode;
     virtualPadDelegate->mode = mode;
+}
+
+// Undo and redo show what they changed, when one of the copy's pages is open:
+// the page of the part, and there the setlist or the bank.
+void MainWindow::showPutBack(CopyPart part, int index)
+{
+    const WindowPage page = currentPage();
+    if (isReadOnly() || (page != WindowPage::Setlists && page != WindowPage::Pads && page != WindowPage::Configuration))
+        return;
+    switch (part) {
+    case CopyPart::Setlists:
+        onClick_setInterfaceMode(WindowPage::Setlists);
+        m_setlists->showSetlist(index);
+        break;
+    case CopyPart::Pads:
+        onClick_setInterfaceMode(WindowPage::Pads);
+        ui->tab_pads->showBank(index / PadsPerMode, index % PadsPerMode / PadsPerBank);
+        break;
+    case CopyPart::Configuration:
+        onClick_setInterfaceMode(WindowPage::Configuration);
+        break;
+    }
 }
 
 void MainWindow::onParamChange(const ConfigParams& config)

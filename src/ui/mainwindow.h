@@ -19,6 +19,7 @@
 #include <optional>
 
 class CopyFileWorkflows;
+enum class CopyPart;
 class CopyHistory;
 class CompareFeed;
 class KestalConfigModel;
@@ -98,6 +99,7 @@ public slots:
     // A write the unit did not confirm to the end: the user must know the unit may hold part of it.
     void onWriteDropped(const QString& what);
     void onPadTabChanged();
+    void showPutBack(CopyPart part, int index);
     void onParamChange(const ConfigParams& config);
     void onEpochTimerTimeout();
     void onClick_help();

@@ -71,6 +71,12 @@ void PadsPage::fitColumns()
         header->resizeSection(column, PadColumnWidth);
 }
 
+void PadsPage::showBank(int mode, int bank)
+{
+    ui->tabWidget_pad->setCurrentIndex(mode);
+    ui->tabWidget_pad_2->setCurrentIndex(bank);
+}
+
 int PadsPage::currentMode() const
 {
     return ui->tabWidget_pad->currentIndex();

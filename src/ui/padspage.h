@@ -29,6 +29,8 @@ public:
     QTableView* padView() const;
     int currentMode() const;
     int currentBank() const;
+    // Opens a mode's bank, as a click on their tabs would.
+    void showBank(int mode, int bank);
 
 signals:
     // A new mode opens on its first bank.

@@ -125,8 +125,23 @@ void SetlistWorkflows::updateMoveArrows()
 
 void SetlistWorkflows::tracksRestored(const QList<setlist>& previous)
 {
+    const QList<setlist>& now = m_computer.session->kestalData->setlists;
+    for (int index = 0; index < now.size() && index < previous.size(); ++index) {
+        if (now.at(index).tracks != previous.at(index).tracks) {
+            showSetlist(index);
+            break;
+        }
+    }
     m_computer.model->showChangedRows(previous.value(m_computer.model->selectedIndex()));
     updateMoveArrows();
+}
+
+void SetlistWorkflows::showSetlist(int index)
+{
+    if (m_mode != DataMode::Computer || index < 0 || index >= m_computer.session->kestalData->setlists.size()
+        || index == m_page->currentSetlist())
+        return;
+    refreshTabs(m_computer.session, index);
 }
 
 void SetlistWorkflows::moveTrack(int offset)

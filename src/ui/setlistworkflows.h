@@ -41,8 +41,11 @@ public:
     void setlistsChanged(Kestal* changed);
     bool moveArrowsShown() const;
     void updateMoveArrows();
-    // The history took the tracks back: their rows are marked as changed.
+    // The history took the tracks back: the setlist they are in is shown,
+    // with their rows marked as changed.
     void tracksRestored(const QList<setlist>& previous);
+    // Shows the computer copy's setlist `index`, when there is one.
+    void showSetlist(int index);
 
 signals:
     // What the window shows must be built again.

@@ -3,6 +3,7 @@
 // never changed by it.
 #include "computercopy.h"
 #include "copyhistory.h"
+#include "padspage.h"
 #include "setlistrules.h"
 #include "setlistspage.h"
 #include "windowbench.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QSpinBox>
 #include <QTabBar>
@@ -58,6 +60,8 @@ private slots:
     void eachChangeIsOneStep_data();
     void eachChangeIsOneStep();
     void modifiedMarkFollowsCleanState();
+    void undoShowsWhereTheStepWas_data();
+    void undoShowsWhereTheStepWas();
     void unitCopyIsCopiedOnly();
 
 private:
@@ -194,6 +198,87 @@ void TestWindowHistory::eachChangeIsOneStep()
     QCOMPARE(stack->count(), 1);
     QVERIFY(ComputerCopy::of(*bench->session().kestalData) == unitBefore);
     QVERIFY(bench->boxes.isEmpty());
+}
+
+void TestWindowHistory::undoShowsWhereTheStepWas_data()
+{
+    QTest::addColumn<Action>("change");     // made, then the user moves elsewhere
+    QTest::addColumn<QString>("elsewhere"); // the page button clicked before the undo
+    QTest::addColumn<QString>("title");     // of the page the undo shows
+    QTest::addColumn<int>("setlist");       // the setlist tab shown after it, -1: not looked at
+    QTest::addColumn<int>("mode");          // the pad tabs shown after it, -1: not looked at
+    QTest::addColumn<int>("bank");
+
+    QTest::newRow("track renamed in another setlist") << Action([](WindowBench& b, const QString&) {
+        auto* tabs = b.widget<QTabWidget>("tabWidget_setlist");
+        tabs->setCurrentIndex(1);
+        auto* table = b.widget<QTableView>("tableView_setlist");
+        table->model()->setData(table->model()->index(0, 1), QStringLiteral("OTHER"));
+        tabs->setCurrentIndex(0);
+    }) << "push_pads"
+                                                      << "SETLISTS" << 1 << -1 << -1;
+    QTest::newRow("setlist deleted") << Action([](WindowBench& b, const QString&) {
+        b.widget<QTabWidget>("tabWidget_setlist")->setCurrentIndex(1);
+        b.answers.insert(SetlistDialogKey, [](QDialog&) { return SetlistDialogDelete; });
+        b.click("push_updateSetlist");
+    }) << "push_configuration"
+                                     << "SETLISTS" << 1 << -1 << -1;
+    QTest::newRow("pad renamed in another mode's bank") << Action([](WindowBench& b, const QString&) {
+        b.click("push_pads");
+        b.widget<QTabWidget>("tabWidget_pad")->setCurrentIndex(1);
+        b.widget<QTabWidget>("tabWidget_pad_2")->setCurrentIndex(2);
+        auto* pads = b.widget<QTableView>("tableView_pads");
+        pads->model()->setData(pads->model()->index(0, 3), QStringLiteral("KICK"));
+        b.widget<QTabWidget>("tabWidget_pad")->setCurrentIndex(0);
+    }) << "push_setlists"
+                                                        << "PADS" << -1 << 1 << 2;
+    QTest::newRow("configuration widget") << Action([](WindowBench& b, const QString&) {
+        b.click("push_configuration");
+        auto* brightness = b.widget<QSpinBox>("spinbox_brightness");
+        brightness->setValue(brightness->value() == 40 ? 41 : 40);
+    }) << "push_setlists"
+                                          << "CONFIGURATION" << -1 << -1 << -1;
+    // On a page that is not one of the copy's, the undo leaves the user there.
+    QTest::newRow("undone from the compare page") << Action([](WindowBench& b, const QString&) {
+        auto* table = b.widget<QTableView>("tableView_setlist");
+        table->model()->setData(table->model()->index(0, 1), QStringLiteral("OTHER"));
+    }) << "push_compare"
+                                                  << "COMPARE" << -1 << -1 << -1;
+}
+
+// Undo and redo open the page, the setlist and the bank where the step was,
+// so that the user sees what came back.
+void TestWindowHistory::undoShowsWhereTheStepWas()
+{
+    QFETCH(Action, change);
+    QFETCH(QString, elsewhere);
+    QFETCH(QString, title);
+    QFETCH(int, setlist);
+    QFETCH(int, mode);
+    QFETCH(int, bank);
+
+    change(*bench, folder.path());
+    const ComputerCopy after = ComputerCopy::of(bench->computerData());
+    bench->click(elsewhere.toLatin1().constData());
+    for (bool undo : {true, false}) {
+        if (undo)
+            bench->window->undoStack()->undo();
+        else
+            bench->window->undoStack()->redo();
+        QCOMPARE(bench->widget<QLabel>("label_top")->text().toUpper(), title);
+        // A setlist deleted again leaves the one before it shown.
+        const auto* setlists = bench->window->findChild<SetlistsPage*>();
+        if (setlist >= 0)
+            QCOMPARE(setlists->currentSetlist(), std::min(setlist, setlists->setlistCount() - 1));
+        if (mode >= 0) {
+            QCOMPARE(bench->window->findChild<PadsPage*>()->currentMode(), mode);
+            QCOMPARE(bench->window->findChild<PadsPage*>()->currentBank(), bank);
+        }
+        if (!undo)
+            QVERIFY(ComputerCopy::of(bench->computerData()) == after);
+        // The next step is taken from somewhere else again.
+        bench->click(elsewhere.toLatin1().constData());
+    }
 }
 
 void TestWindowHistory::modifiedMarkFollowsCleanState()
