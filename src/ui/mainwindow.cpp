@@ -26,6 +26,7 @@
 #include "libraryworkflows.h"
 #include "logcategories.h"
 #include "midiportbackend.h"
+#include "padclipboard.h"
 #include "padtableediting.h"
 #include "programversion.h"
 #include "setlisttabdrop.h"
@@ -60,7 +61,6 @@ namespace {
 constexpr auto MakerWebSite = "https://www.folvar.com";
 constexpr auto LastDirectoryKey = "lastDirectory";
 constexpr int EpochIntervalMs = 1000;
-constexpr int PadsPerMode = 16;
 
 // Settings live under these names; the log folder uses the spelled-out ones.
 void useSettingsNames()
@@ -478,28 +478,6 @@ void MainWindow::onPadTabChanged()
     }
     kestalPadDelegate->mode = mode;
     virtualPadDelegate->mode = mode;
-}
-
-// Undo and redo show what they changed, when one of the copy's pages is open:
-// the page of the part, and there the setlist or the bank.
-void MainWindow::showPutBack(CopyPart part, int index)
-{
-    const WindowPage page = currentPage();
-    if (isReadOnly() || (page != WindowPage::Setlists && page != WindowPage::Pads && page != WindowPage::Configuration))
-        return;
-    switch (part) {
-    case CopyPart::Setlists:
-        onClick_setInterfaceMode(WindowPage::Setlists);
-        m_setlists->showSetlist(index);
-        break;
-    case CopyPart::Pads:
-        onClick_setInterfaceMode(WindowPage::Pads);
-        ui->tab_pads->showBank(index / PadsPerMode, index % PadsPerMode / PadsPerBank);
-        break;
-    case CopyPart::Configuration:
-        onClick_setInterfaceMode(WindowPage::Configuration);
-        break;
-    }
 }
 
 void MainWindow::onParamChange(const ConfigParams& config)

@@ -11,6 +11,9 @@
 #include "kestaldata.h"
 #include "kestalsetlistmodel.h"
 #include "logcategories.h"
+#include "padclipboard.h"
+#include "padspage.h"
+#include "setlistworkflows.h"
 #include "stepnames.h"
 #include "windowrules.h"
 
@@ -204,6 +207,28 @@ void MainWindow::onCopyStepped()
         m_recovery->copySaved();
     else
         m_recovery->copyChanged();
+}
+
+// Undo and redo show what they changed, when one of the copy's pages is open:
+// the page of the part, and there the setlist or the bank.
+void MainWindow::showPutBack(CopyPart part, int index)
+{
+    const WindowPage page = currentPage();
+    if (isReadOnly() || (page != WindowPage::Setlists && page != WindowPage::Pads && page != WindowPage::Configuration))
+        return;
+    switch (part) {
+    case CopyPart::Setlists:
+        onClick_setInterfaceMode(WindowPage::Setlists);
+        m_setlists->showSetlist(index);
+        break;
+    case CopyPart::Pads:
+        onClick_setInterfaceMode(WindowPage::Pads);
+        ui->tab_pads->showBank(index / PadsPerMode, index % PadsPerMode / PadsPerBank);
+        break;
+    case CopyPart::Configuration:
+        onClick_setInterfaceMode(WindowPage::Configuration);
+        break;
+    }
 }
 
 void MainWindow::markCopySaved()
