@@ -336,6 +336,7 @@ int main(int argc, char** argv)
     showPage(window, HomePage);
     shooter.save(window, QStringLiteral("home-unit"));
 
+    showPage(window, UpdatePage);
     QTemporaryDir firmwareFolder;
     const QString container = makeContainer(firmwareFolder, 600);
     if (container.isEmpty() || !window.loadFile(container)) {
