@@ -510,7 +510,7 @@ void TestWindowWorkflows::keyboardReachesEveryControl_data()
                              << "tab_compare";
 }
 
-// From the page's button, Tab alone reaches every control the page shows and
+// From the page's button, Tab alone, and Shift+Tab alone, reach every control the page shows and
 // enables, and the chrome's controls around it.
 void TestWindowWorkflows::keyboardReachesEveryControl()
 {
@@ -546,22 +546,25 @@ void TestWindowWorkflows::keyboardReachesEveryControl()
             expected.insert(bench->widget<QWidget>(name));
     }
 
-    bench->widget<QWidget>(pageButton.toLatin1().constData())->setFocus();
-    QSet<QWidget*> reached;
-    for (int step = 0; step < 3 * window.findChildren<QWidget*>().size() && !reached.contains(expected); ++step) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        reached.insert(QApplication::focusWidget());
+    // Forward with Tab and back with Shift+Tab: neither way is trapped.
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        bench->widget<QWidget>(pageButton.toLatin1().constData())->setFocus();
+        QSet<QWidget*> reached;
+        for (int step = 0; step < 3 * window.findChildren<QWidget*>().size() && !reached.contains(expected); ++step) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            reached.insert(QApplication::focusWidget());
+        }
+        QStringList missed;
+        for (QWidget* control : expected - reached)
+            missed << control->objectName() + QLatin1Char('/') + QLatin1String(control->metaObject()->className());
+        QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QLatin1Char(' '))));
+        QMap<QWidget*, bool> radioGroupReached;
+        for (QRadioButton* radio : shown->findChildren<QRadioButton*>()) {
+            if (radio->isVisibleTo(&window) && radio->isEnabled())
+                radioGroupReached[radio->parentWidget()] |= reached.contains(radio);
+        }
+        QVERIFY(!radioGroupReached.values().contains(false));
     }
-    QStringList missed;
-    for (QWidget* control : expected - reached)
-        missed << control->objectName() + QLatin1Char('/') + QLatin1String(control->metaObject()->className());
-    QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QLatin1Char(' '))));
-    QMap<QWidget*, bool> radioGroupReached;
-    for (QRadioButton* radio : shown->findChildren<QRadioButton*>()) {
-        if (radio->isVisibleTo(&window) && radio->isEnabled())
-            radioGroupReached[radio->parentWidget()] |= reached.contains(radio);
-    }
-    QVERIFY(!radioGroupReached.values().contains(false));
 }
 
 void TestWindowWorkflows::importOffersUsableSectionsOnly_data()
